@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the whole project under AddressSanitizer and
+# UndefinedBehaviorSanitizer, then the engine's tests under ThreadSanitizer.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+cd "$here"
+bash scripts/setup-deps.sh >/dev/null
+jobs=$(nproc)
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
+export QT_QPA_PLATFORM=offscreen
+
+status=0
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DHALVARD_SANITIZE=address >/dev/null
+cmake --build build-asan -j "$jobs"
+(cd build-asan && ctest --output-on-failure -j "$jobs") || status=1
+
+echo "== ThreadSanitizer build of the engine"
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DHALVARD_SANITIZE=thread -DHALVARD_BUILD_APP=OFF >/dev/null
+cmake --build build-tsan -j "$jobs" --target acoustics_tests
+(cd build-tsan && ctest --output-on-failure -j "$jobs") || status=1
+
+if [ $status -ne 0 ]; then
+    echo "Some tests failed."
+fi
+exit $status
