@@ -1,0 +1,265 @@
+#include "acoustics/core/CepstralBasis.h"
+
+#include "acoustics/core/CepstralBasisTables.h"
+#include "acoustics/core/Decibel.h"
+#include "acoustics/core/Phase.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace orvale::acoustics {
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+constexpr double kEpsilon = 2.220446049250313e-16;
+
+const MemoryBlock<double>& bandFreqs()
+{
+    return CepstralBasisTables::freqs(Bandwidth::ThirdOctave);
+}
+
+bool containsZero(const MemoryBlock<double>& block)
+{
+    return std::find(block.begin(), block.end(), 0.0) != block.end();
+}
+
+bool convertGains(MemoryBlock<double>& gains, CepstralBasis::Gain from, CepstralBasis::Gain to)
+{
+    if (from == to)
+        return true;
+    return Decibel::convert(static_cast<Decibel::Unit>(from), gains.data(), static_cast<Decibel::Unit>(to),
+                            gains.size(), 1.0);
+}
+
+bool convertTimes(MemoryBlock<double>& times, const MemoryBlock<double>& freqs, CepstralBasis::Time from,
+                  CepstralBasis::Time to)
+{
+    if (from == to)
+        return true;
+    if (times.size() != freqs.size())
+        return false;
+    if (from == CepstralBasis::Time::Phase && to == CepstralBasis::Time::Delay)
+        return Phase::phaseToDelay(times.data(), freqs.data(), times.size(), Phase::Time::Seconds);
+    if (from == CepstralBasis::Time::Delay && to == CepstralBasis::Time::Phase)
+        return Phase::delayToPhase(times.data(), freqs.data(), times.size(), Phase::Time::Seconds);
+    return false;
+}
+
+double maskedSum(const MemoryBlock<double>& values, const FrequencyMask& mask)
+{
+    double sum = 0.0;
+    const std::size_t n = std::min(values.size(), FrequencyMask::kMaxBands);
+    for (std::size_t i = 0; i < n; ++i)
+        if (mask.isSet(i))
+            sum += values[i];
+    return sum;
+}
+
+} // namespace
+
+CepstralBasis::CepstralBasis(Gain gainUnit, Time timeUnit)
+    : gainUnit_(gainUnit),
+      timeUnit_(timeUnit),
+      gains_(bandFreqs().size()),
+      times_(bandFreqs().size()),
+      freqs_(&bandFreqs())
+{
+}
+
+CepstralBasis::CepstralBasis(Gain gainUnit, Time timeUnit, double gainValue, double timeValue)
+    : CepstralBasis(gainUnit, timeUnit)
+{
+    gains_.fill(gainValue);
+    times_.fill(timeValue);
+}
+
+CepstralBasis::CepstralBasis(const MemoryBlock<double>& gains, const MemoryBlock<double>& times, Gain gainUnit,
+                             Time timeUnit)
+    : CepstralBasis(gains, times, gainUnit, timeUnit, FrequencyMask())
+{
+}
+
+CepstralBasis::CepstralBasis(const MemoryBlock<double>& gains, const MemoryBlock<double>& times, Gain gainUnit,
+                             Time timeUnit, const FrequencyMask& mask)
+    : mask_(mask), gainUnit_(gainUnit), timeUnit_(timeUnit), freqs_(&bandFreqs())
+{
+    if (gains.size() == freqs_->size() && times.size() == freqs_->size()) {
+        gains_ = gains;
+        times_ = times;
+    }
+}
+
+bool CepstralBasis::isValid() const
+{
+    return gains_.size() == freqs_->size() && times_.size() == freqs_->size();
+}
+
+bool CepstralBasis::consistent() const
+{
+    return !gains_.empty() && !times_.empty() && gains_.size() == times_.size();
+}
+
+CepstralBasis& CepstralBasis::convert(CepstralBasis& basis, Gain gainUnit, Time timeUnit)
+{
+    if (!basis.consistent())
+        return basis;
+    if (gainUnit != basis.gainUnit_ && convertGains(basis.gains_, basis.gainUnit_, gainUnit))
+        basis.gainUnit_ = gainUnit;
+    if (timeUnit != basis.timeUnit_ && convertTimes(basis.times_, *basis.freqs_, basis.timeUnit_, timeUnit))
+        basis.timeUnit_ = timeUnit;
+    return basis;
+}
+
+CepstralBasis& CepstralBasis::math(CepstralBasis& a, Operation op, const CepstralBasis& b)
+{
+    if (op != Operation::Add && op != Operation::Subtract)
+        return a;
+    if (a.gains_.size() != b.gains_.size())
+        return a;
+    if (a.timeUnit_ == Time::Phase && (a.times_.empty() || !containsZero(a.times_))) {
+        const Gain gainUnit = a.gainUnit_;
+        convert(a, gainUnit, Time::Delay);
+        if (a.timeUnit_ == Time::Phase)
+            return a;
+        combine(a, op, b);
+        convert(a, gainUnit, Time::Phase);
+        return a;
+    }
+    return combine(a, op, b);
+}
+
+CepstralBasis& CepstralBasis::combine(CepstralBasis& a, Operation op, const CepstralBasis& b)
+{
+    if (b.gainUnit_ != a.gainUnit_ || b.timeUnit_ != a.timeUnit_) {
+        CepstralBasis copy(b);
+        convert(copy, a.gainUnit_, a.timeUnit_);
+        if (copy.gainUnit_ != a.gainUnit_ || copy.timeUnit_ != a.timeUnit_)
+            return a;
+        return combine(a, op, copy);
+    }
+
+    const bool gainsCombined = !(containsZero(a.gains_) && containsZero(b.gains_));
+    const bool timesCombined = !(containsZero(a.times_) && containsZero(b.times_));
+    if (!gainsCombined && !timesCombined)
+        return a;
+
+    if (gainsCombined && a.gains_.size() == b.gains_.size()) {
+        const bool db = a.gainUnit_ == Gain::Decibel;
+        for (std::size_t i = 0; i < a.gains_.size(); ++i) {
+            double& g = a.gains_[i];
+            const double h = b.gains_[i];
+            if (op == Operation::Add)
+                g = db ? g + h : g * h;
+            else
+                g = db ? g - h : ((g == 0.0 || h == 0.0) ? 0.0 : g / h);
+        }
+    }
+    if (timesCombined) {
+        if (a.timeUnit_ == Time::Phase)
+            throw std::invalid_argument("Invalid arguments CepstralBasis::math");
+        if (!a.times_.empty() && a.times_.size() == b.times_.size()) {
+            for (std::size_t i = 0; i < a.times_.size(); ++i)
+                a.times_[i] += op == Operation::Add ? b.times_[i] : -b.times_[i];
+        }
+    }
+    return a;
+}
+
+double CepstralBasis::sum(Gain unit, const FrequencyMask& mask) const
+{
+    if (!consistent() || !mask.any())
+        return 0.0;
+    if (unit == gainUnit_)
+        return maskedSum(gains_, mask);
+    CepstralBasis copy(*this);
+    convert(copy, unit, timeUnit_);
+    if (copy.gainUnit_ != unit)
+        return 0.0;
+    return maskedSum(copy.gains_, mask);
+}
+
+double CepstralBasis::sum(Time unit, const FrequencyMask& mask) const
+{
+    if (!consistent() || !mask.any())
+        return 0.0;
+    if (unit == timeUnit_)
+        return maskedSum(times_, mask);
+    CepstralBasis copy(*this);
+    convert(copy, gainUnit_, unit);
+    if (copy.timeUnit_ != unit)
+        return 0.0;
+    return maskedSum(copy.times_, mask);
+}
+
+double CepstralBasis::avg(Gain unit, const FrequencyMask& mask) const
+{
+    const double s = sum(unit, mask);
+    if (!mask.any() || s == 0.0)
+        return 0.0;
+    return s / static_cast<double>(mask.count());
+}
+
+double CepstralBasis::avg(Time unit, const FrequencyMask& mask) const
+{
+    const double s = sum(unit, mask);
+    if (!mask.any() || s == 0.0)
+        return 0.0;
+    return s / static_cast<double>(mask.count());
+}
+
+MemoryBlock<double> CepstralBasis::calcMinPhaseDelay(CepstralBasis basis)
+{
+    if (!basis.consistent())
+        return {};
+    for (double& g : basis.gains_)
+        g += kEpsilon;
+    convert(basis, Gain::Decibel, basis.timeUnit_);
+    if (basis.gainUnit_ != Gain::Decibel)
+        return {};
+    const MemoryBlock<double>& matrix = CepstralBasisTables::hilbertTransformMatrix(Bandwidth::ThirdOctave);
+    const std::size_t n = basis.gains_.size();
+    if (n * n != matrix.size())
+        return {};
+    MemoryBlock<double> result(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        double ms = 0.0;
+        for (std::size_t j = 0; j < n; ++j)
+            ms += basis.gains_[j] * matrix[k * n + j];
+        result[k] = 0.001 * ms;
+    }
+    return result;
+}
+
+MemoryBlock<double> CepstralBasis::calcInitialPhase(const MemoryBlock<double>& delays, Bandwidth bandwidth)
+{
+    if (delays.empty())
+        return {};
+    MemoryBlock<double> result(delays.size());
+    const MemoryBlock<double>& finalPhase = CepstralBasisTables::finalPhase(bandwidth);
+    const MemoryBlock<double>& yIntercept = CepstralBasisTables::yIntercept(bandwidth);
+    if (finalPhase.size() != delays.size() || yIntercept.size() != delays.size())
+        return result;
+    double running = 0.0;
+    for (std::size_t i = 0; i < delays.size(); ++i) {
+        result[i] = 1000.0 * (yIntercept[i] * delays[i] + running);
+        running += delays[i] * finalPhase[i];
+    }
+    return result;
+}
+
+MemoryBlock<double> CepstralBasis::calcCorrelation(const MemoryBlock<double>& cycleOffsets,
+                                                   const MemoryBlock<double>& phaseDifferences, Bandwidth bandwidth)
+{
+    const std::size_t n = CepstralBasisTables::freqs(bandwidth).size();
+    MemoryBlock<double> result(n);
+    if (cycleOffsets.empty() || phaseDifferences.empty() || cycleOffsets.size() != n || phaseDifferences.size() != n)
+        return result;
+    for (std::size_t i = 0; i < n; ++i)
+        result[i] = std::cos(kTwoPi * cycleOffsets[i] - phaseDifferences[i]) *
+                    CepstralBasisTables::correlationEnvelopeValue(cycleOffsets[i], bandwidth);
+    return result;
+}
+
+} // namespace orvale::acoustics

@@ -1,0 +1,75 @@
+#include "src/data/Commands/CommandProcessor.h"
+
+#include "src/data/Commands/CommandProcessorImpl.h"
+#include "src/data/Commands/ICommand.h"
+
+#include <memory>
+
+namespace orvale {
+
+bool CommandProcessor::Impl::Execute(const ICommand& command)
+{
+    if (!command.IsUndoable())
+        return command.Execute();
+
+    std::unique_ptr<ICommand> clone(command.Clone());
+    if (!clone)
+        return false;
+    QUndoCommand* undoCommand = clone->GetUndoCommand();
+    if (undoCommand == nullptr)
+        return false;
+    // The stack runs redo() before it stores the command: when that throws, the
+    // stack has not taken it and the clone is freed here.
+    m_stack.push(undoCommand);
+    clone.release();
+    return true;
+}
+
+void CommandProcessor::Impl::StartUndoGroup(const QString& text)
+{
+    m_stack.beginMacro(text);
+}
+
+void CommandProcessor::Impl::EndUndoGroup()
+{
+    m_stack.endMacro();
+}
+
+QUndoStack* CommandProcessor::Impl::GetUndoStack()
+{
+    return &m_stack;
+}
+
+CommandProcessor* CommandProcessor::Instance()
+{
+    static CommandProcessor processor;
+    return &processor;
+}
+
+CommandProcessor::CommandProcessor() : m_impl(std::make_unique<Impl>())
+{
+}
+
+CommandProcessor::~CommandProcessor() = default;
+
+bool CommandProcessor::Execute(const ICommand& command)
+{
+    return m_impl->Execute(command);
+}
+
+void CommandProcessor::StartUndoGroup(const QString& text)
+{
+    m_impl->StartUndoGroup(text);
+}
+
+void CommandProcessor::EndUndoGroup()
+{
+    m_impl->EndUndoGroup();
+}
+
+QUndoStack* CommandProcessor::GetUndoStack()
+{
+    return m_impl->GetUndoStack();
+}
+
+} // namespace orvale

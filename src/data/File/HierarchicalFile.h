@@ -1,0 +1,45 @@
+#pragma once
+
+#include "src/data/File/HierarchicalFileElement.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace orvale {
+
+// An XML document as read and written by the settings and project files: stored
+// as UTF-8 with 4 blanks of indentation per level and no XML declaration.
+// Failures are logged and answered with false or null, never raised.
+class HierarchicalFile
+{
+public:
+    HierarchicalFile();
+    virtual ~HierarchicalFile();
+
+    HierarchicalFile(const HierarchicalFile&) = delete;
+    HierarchicalFile& operator=(const HierarchicalFile&) = delete;
+
+    // Null when the file cannot be opened or parsed.
+    static std::shared_ptr<HierarchicalFile> CreateFromFile(const QString& path);
+    // Null when the text cannot be parsed.
+    static std::shared_ptr<HierarchicalFile> CreateFromString(const QString& text);
+
+    // Writes the document to path through a temporary file that replaces the old
+    // file only once it is complete; false (old file untouched) on any failure.
+    bool Store(const QString& path) const;
+    QString ToString() const;
+
+    // The root element; never null, but its name reads empty while the document is empty.
+    std::shared_ptr<HierarchicalFileElement> GetTopLevelElement() const;
+    // Creates an element and appends it to the document, so that the first one
+    // becomes the root; null when the name is not a valid element name.
+    std::shared_ptr<HierarchicalFileElement> CreateChildElement(const QString& name);
+
+    class Impl;
+
+private:
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace orvale

@@ -1,0 +1,139 @@
+#include "src/data/Nodes/PhysicalNode.h"
+
+#include <cmath>
+#include <locale>
+#include <sstream>
+#include <stdexcept>
+
+namespace orvale {
+
+namespace {
+
+const char* const kTransformKey = "Transform";
+
+bool IsFinite(const math::Mat4& m)
+{
+    for (std::size_t r = 0; r < 4; ++r)
+        for (std::size_t c = 0; c < 4; ++c)
+            if (!std::isfinite(m(r, c)))
+                return false;
+    return true;
+}
+
+} // namespace
+
+PhysicalNode::PhysicalNode() = default;
+
+std::string PhysicalNode::TypeName() const
+{
+    return "PhysicalNode";
+}
+
+void PhysicalNode::ToPropertyMap(PropertyMap& map) const
+{
+    Node::ToPropertyMap(map);
+    map[kTransformKey] = MatrixToText(m_transform);
+}
+
+bool PhysicalNode::UpdateFromPropertyMap(const PropertyMap& map)
+{
+    const std::string oldName = name();
+    if (!Node::UpdateFromPropertyMap(map))
+        return false;
+
+    // Only a transform that can serve as one is taken: finite, with a usable
+    // homogeneous scale, and invertible, so that hit tests always find its inverse.
+    std::string text;
+    math::Mat4 transform;
+    math::Mat4 inverse;
+    if (!ReadFromPropertyMap(map, kTransformKey, text) || !MatrixFromText(text, transform)
+        || math::IsZero(transform(3, 3)) || !TryInvert(transform, inverse)) {
+        LogUnreadableProperty(kTransformKey);
+        setName(oldName);
+        return false;
+    }
+    setTransform(transform);
+    return true;
+}
+
+void PhysicalNode::setTransform(const math::Mat4& transform)
+{
+    m_transform = transform;
+    m_inverseCurrent = false;
+}
+
+std::shared_ptr<HitPoint> PhysicalNode::HitTest(const math::Ray&, const math::Mat4&, const math::Mat4&)
+{
+    return nullptr;
+}
+
+math::Mat4 PhysicalNode::inverseTransform()
+{
+    if (!m_inverseCurrent) {
+        math::Mat4 inverse;
+        if (!TryInvert(m_transform, inverse))
+            throw std::domain_error("Inverting a singular matrix");
+        m_inverse = inverse;
+        m_inverseCurrent = true;
+    }
+    return m_inverse;
+}
+
+std::shared_ptr<PhysicalNode> PhysicalNode::FromPropertyMap(const PropertyMap& map)
+{
+    auto node = std::make_shared<PhysicalNode>();
+    if (!node->UpdateFromPropertyMap(map))
+        return nullptr;
+    return node;
+}
+
+std::string PhysicalNode::MatrixToText(const math::Mat4& matrix)
+{
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    for (std::size_t r = 0; r < 4; ++r) {
+        out << "| ";
+        for (std::size_t c = 0; c < 4; ++c)
+            out << matrix(r, c) << ' ';
+        out << '|';
+    }
+    return out.str();
+}
+
+bool PhysicalNode::MatrixFromText(const std::string& text, math::Mat4& out)
+{
+    std::istringstream in(text);
+    in.imbue(std::locale::classic());
+    math::Mat4 m;
+    for (std::size_t r = 0; r < 4; ++r) {
+        char bar = 0;
+        if (!(in >> bar) || bar != '|')
+            return false;
+        for (std::size_t c = 0; c < 4; ++c) {
+            if (!(in >> m(r, c)))
+                return false;
+        }
+        if (!(in >> bar) || bar != '|')
+            return false;
+    }
+    out = m;
+    return true;
+}
+
+bool PhysicalNode::TryInvert(const math::Mat4& m, math::Mat4& inverse)
+{
+    if (!IsFinite(m))
+        return false;
+    math::Mat4 copy(m);
+    try {
+        copy.Invert();
+    } catch (const std::domain_error&) {
+        return false;
+    }
+    if (!IsFinite(copy))
+        return false;
+    inverse = copy;
+    return true;
+}
+
+} // namespace orvale

@@ -1,0 +1,292 @@
+#include "src/data/Nodes/QuadNode.h"
+
+#include <cmath>
+#include <locale>
+#include <sstream>
+#include <stdexcept>
+#include <utility>
+
+namespace orvale {
+
+namespace {
+
+const char* const kP1Key = "P1";
+const char* const kP2Key = "P2";
+const char* const kP3Key = "P3";
+const char* const kP4Key = "P4";
+const char* const kColorKey = "Color";
+const char* const kListenerHeightKey = "ListenerHeight";
+const char* const kListenerHeightEnabledKey = "ListenerHeightEnabled";
+const char* const kRotationKey = "RotationZ";
+const char* const kLockedKey = "Locked";
+const char* const kVisibleKey = "Visible";
+const char* const kTransparentKey = "Transparent";
+
+// Hits closer than this along the ray are the ray's own start, not a surface.
+constexpr double kMinimumHitDistance = 1e-6;
+
+bool IsFinite(const math::Mat4& m)
+{
+    for (std::size_t r = 0; r < 4; ++r)
+        for (std::size_t c = 0; c < 4; ++c)
+            if (!std::isfinite(m(r, c)))
+                return false;
+    return true;
+}
+
+bool IsFinite(const math::Vec3& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// Moller-Trumbore test of one triangle; t is set only on a hit.
+bool IntersectTriangle(const math::Vec3& a, const math::Vec3& b, const math::Vec3& c, const math::Ray& ray,
+                       double& t)
+{
+    const math::Vec3& o = ray.Origin();
+    const math::Vec3& d = ray.Direction();
+    const math::Vec3 e1 = b - a;
+    const math::Vec3 e2 = c - a;
+    const math::Vec3 p = d.Cross(e2);
+    const double det = e1.Dot(p);
+    if (math::IsZero(det))
+        return false;
+    const math::Vec3 s = o - a;
+    const double u = s.Dot(p) / det;
+    if (!(u >= 0.0 && u <= 1.0))
+        return false;
+    const math::Vec3 q = s.Cross(e1);
+    const double v = d.Dot(q) / det;
+    if (!(v >= 0.0 && u + v <= 1.0))
+        return false;
+    const double hit = e2.Dot(q) / det;
+    if (!(hit >= kMinimumHitDistance))
+        return false;
+    t = hit;
+    return true;
+}
+
+} // namespace
+
+QuadNode::QuadNode(const std::string& name, const math::Vec3& p1, const math::Vec3& p2, const math::Vec3& p3,
+                   const math::Vec3& p4, const QColor& color, double listenerHeight, double rotation)
+    : m_color(color)
+    , m_listenerHeight(listenerHeight)
+    , m_corners{p1, p2, p3, p4}
+    , m_rotation(rotation)
+{
+    setName(name);
+    Publish();
+}
+
+QuadNode::~QuadNode() = default;
+
+std::string QuadNode::TypeName() const
+{
+    return "QuadNode";
+}
+
+void QuadNode::ToPropertyMap(PropertyMap& map) const
+{
+    PhysicalNode::ToPropertyMap(map);
+    map[kP1Key] = VectorToText(m_corners[0]);
+    map[kP2Key] = VectorToText(m_corners[1]);
+    map[kP3Key] = VectorToText(m_corners[2]);
+    map[kP4Key] = VectorToText(m_corners[3]);
+    AddToPropertyMap(map, kColorKey, m_color);
+    map[kListenerHeightKey] = DoubleToText(m_listenerHeight);
+    AddToPropertyMap(map, kListenerHeightEnabledKey, m_listenerHeightEnabled);
+    map[kRotationKey] = DoubleToText(m_rotation);
+    AddToPropertyMap(map, kLockedKey, m_locked);
+    AddToPropertyMap(map, kVisibleKey, m_visible);
+    AddToPropertyMap(map, kTransparentKey, m_transparent);
+}
+
+std::shared_ptr<Node> QuadNode::FromPropertyMap(const PropertyMap& map)
+{
+    const auto readVector = [&map](const char* key, math::Vec3& out) {
+        std::string text;
+        return ReadFromPropertyMap(map, key, text) && VectorFromText(text, out);
+    };
+    const auto readDouble = [&map](const char* key, double& out) {
+        std::string text;
+        return ReadFromPropertyMap(map, key, text) && DoubleFromText(text, out);
+    };
+    const auto readBool = [&map](const char* key, bool& out) { return ReadFromPropertyMap(map, key, out); };
+
+    std::array<math::Vec3, 4> corners;
+    QColor color;
+    double listenerHeight = 0.0;
+    bool listenerHeightEnabled = true;
+    double rotation = 0.0;
+    bool locked = false;
+    bool visible = true;
+    bool transparent = false;
+
+    const char* failed = nullptr;
+    if (!readVector(kP1Key, corners[0]))
+        failed = kP1Key;
+    else if (!readVector(kP2Key, corners[1]))
+        failed = kP2Key;
+    else if (!readVector(kP3Key, corners[2]))
+        failed = kP3Key;
+    else if (!readVector(kP4Key, corners[3]))
+        failed = kP4Key;
+    else if (!ReadFromPropertyMap(map, kColorKey, color))
+        failed = kColorKey;
+    else if (!readDouble(kListenerHeightKey, listenerHeight))
+        failed = kListenerHeightKey;
+    else if (!readBool(kListenerHeightEnabledKey, listenerHeightEnabled))
+        failed = kListenerHeightEnabledKey;
+    else if (!readDouble(kRotationKey, rotation))
+        failed = kRotationKey;
+    else if (!readBool(kLockedKey, locked))
+        failed = kLockedKey;
+    else if (!readBool(kVisibleKey, visible))
+        failed = kVisibleKey;
+    else if (!readBool(kTransparentKey, transparent))
+        failed = kTransparentKey;
+    if (failed) {
+        LogUnreadableProperty(failed);
+        return nullptr;
+    }
+
+    auto node = std::make_shared<QuadNode>(std::string(), corners[0], corners[1], corners[2], corners[3], color,
+                                           listenerHeight, rotation);
+    if (!node->UpdateFromPropertyMap(map))
+        return nullptr;
+    node->setLocked(locked);
+    node->setVisible(visible);
+    node->setTransparent(transparent);
+    node->setListenerHeightEnabled(listenerHeightEnabled);
+    return node;
+}
+
+void QuadNode::setTransform(const math::Mat4& transform)
+{
+    PhysicalNode::setTransform(transform);
+    Publish();
+}
+
+std::shared_ptr<HitPoint> QuadNode::HitTest(const math::Ray& ray, const math::Mat4& pointToLocal,
+                                            const math::Mat4& rayToLocal)
+{
+    double t = 0.0;
+    if (!IntersectQuad(m_corners, ray.Transformed(rayToLocal), t))
+        return nullptr;
+    const math::Vec3 point = ray.PointAt(t);
+    return std::make_shared<HitPoint>(weak_from_this().lock(), point, pointToLocal.TransformPoint(point), t);
+}
+
+bool QuadNode::hitTest(const math::Ray& ray, double maxDistance) const
+{
+    if (math::IsZero(maxDistance))
+        return false;
+    const std::shared_ptr<const Geometry> g = geometry();
+    if (!g->invertible)
+        return false;
+    double t = 0.0;
+    return IntersectQuad(g->corners, ray.Transformed(g->inverse), t) && t < maxDistance;
+}
+
+std::shared_ptr<const QuadNode::Geometry> QuadNode::geometry() const
+{
+    std::lock_guard<std::mutex> guard(m_geometryMutex);
+    return m_geometry;
+}
+
+void QuadNode::setRotation(double angle)
+{
+    if (!std::isfinite(angle))
+        return;
+    setTransform(transform() * math::Mat4::RotationZ(angle - m_rotation));
+    m_rotation = angle;
+}
+
+void QuadNode::setPosition(const math::Vec3& offset)
+{
+    if (!IsFinite(offset))
+        return;
+    // The same as turning back to 0, moving and turning again, but published once so
+    // that no reader sees the unturned quad in between.
+    setTransform(transform() * math::Mat4::RotationZ(-m_rotation) * math::Mat4::Translation(offset)
+                 * math::Mat4::RotationZ(m_rotation));
+}
+
+std::string QuadNode::VectorToText(const math::Vec3& v)
+{
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    out << '(' << v.x << ',' << v.y << ',' << v.z << ')';
+    return out.str();
+}
+
+bool QuadNode::VectorFromText(const std::string& text, math::Vec3& out)
+{
+    std::istringstream in(text);
+    in.imbue(std::locale::classic());
+    char open = 0;
+    char comma1 = 0;
+    char comma2 = 0;
+    char close = 0;
+    math::Vec3 v;
+    in >> open >> v.x >> comma1 >> v.y >> comma2 >> v.z >> close;
+    if (in.fail() || open != '(' || comma1 != ',' || comma2 != ',' || close != ')')
+        return false;
+    out = v;
+    return true;
+}
+
+std::string QuadNode::DoubleToText(double value)
+{
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    out << value;
+    return out.str();
+}
+
+bool QuadNode::DoubleFromText(const std::string& text, double& out)
+{
+    std::istringstream in(text);
+    in.imbue(std::locale::classic());
+    double value = 0.0;
+    in >> value;
+    if (in.fail() || in.bad())
+        return false;
+    out = value;
+    return true;
+}
+
+bool QuadNode::IntersectQuad(const std::array<math::Vec3, 4>& corners, const math::Ray& localRay, double& t)
+{
+    return IntersectTriangle(corners[0], corners[1], corners[2], localRay, t)
+        || IntersectTriangle(corners[2], corners[3], corners[0], localRay, t);
+}
+
+void QuadNode::setCorner(std::size_t index, const math::Vec3& p)
+{
+    m_corners[index] = p;
+    Publish();
+}
+
+void QuadNode::Publish()
+{
+    auto g = std::make_shared<Geometry>();
+    g->corners = m_corners;
+    g->transform = transform();
+    math::Mat4 inverse;
+    try {
+        inverse = g->transform.Inverted();
+        g->invertible = IsFinite(g->transform) && IsFinite(inverse);
+    } catch (const std::domain_error&) {
+        g->invertible = false;
+    }
+    if (g->invertible)
+        g->inverse = inverse;
+    std::shared_ptr<const Geometry> published(std::move(g));
+    std::lock_guard<std::mutex> guard(m_geometryMutex);
+    m_geometry.swap(published);
+    // The old snapshot is released here, or by the last reader still holding it.
+}
+
+} // namespace orvale

@@ -1,0 +1,9 @@
+#include "src/data/Nodes/SurfaceNode.h"
+
+namespace orvale {
+
+SurfaceNode::SurfaceNode() = default;
+
+SurfaceNode::~SurfaceNode() = default;
+
+} // namespace orvale

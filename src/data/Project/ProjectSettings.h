@@ -1,0 +1,125 @@
+#pragma once
+
+#include "acoustics/math/Vector3T.h"
+#include "src/data/Spl/SplTypes.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+namespace orvale {
+
+// The settings of one project: its descriptive texts, the air model, how each 3D
+// view was last zoomed and panned, zoom pairing per editing tab, the SPL map display,
+// throw lines and the default ear height. A change that marks the project modified
+// emits settingsChanged; the SPL display setters (other than visibility and
+// automatic calculation) emit nothing. UI thread only.
+class ProjectSettings : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The stored views: plan and side view of the venue tab, then of the
+    // speakers/analysis tab.
+    enum View : int
+    {
+        VenuePlanView = 0,
+        VenueSideView = 1,
+        SpeakerPlanView = 2,
+        SpeakerSideView = 3
+    };
+    Q_ENUM(View)
+
+    // The editing tabs.
+    enum Tab : int
+    {
+        VenueTab = 0,
+        SpeakerTab = 1
+    };
+    Q_ENUM(Tab)
+
+    ProjectSettings();
+    ~ProjectSettings() override;
+
+    ProjectSettings(const ProjectSettings&) = delete;
+    ProjectSettings& operator=(const ProjectSettings&) = delete;
+
+    QString version() const;
+    void setVersion(const QString& version);
+    QString venue() const;
+    void setVenue(const QString& venue);
+    QString designer() const;
+    void setDesigner(const QString& designer);
+    QString notes() const;
+    // Stores the text with every "\r\n" turned into "\n" when the given text differs
+    // from the stored one.
+    void setNotes(const QString& notes);
+
+    bool airAbsorptionEnabled() const;
+    void setAirAbsorptionEnabled(bool enabled);
+    // Degrees Celsius.
+    double temperature() const;
+    void setTemperature(double celsius);
+    // Percent relative humidity.
+    double humidity() const;
+    void setHumidity(double percent);
+
+    // A view outside 0..3 reads as zoom 0 and camera (0, 0, 0) and is not stored;
+    // nothing is stored while clear runs.
+    double viewZoom(View view) const;
+    void setViewZoom(View view, double zoom);
+    math::Vector3T<double> viewCameraTranslation(View view) const;
+    void setViewCameraTranslation(View view, const math::Vector3T<double>& translation);
+    // A tab outside 0..1 reads as false and is not stored; nothing is stored while
+    // clear runs.
+    bool zoomIsPaired(Tab tab) const;
+    void setZoomIsPaired(Tab tab, bool paired);
+
+    bool splAutocalculate() const;
+    void setSplAutocalculate(bool on);
+    bool splVisible() const;
+    void setSplVisible(bool visible);
+    SplTypes::Mode splOctaveMode() const;
+    void setSplOctaveMode(SplTypes::Mode mode);
+    // Hz.
+    double splFrequencyCenter() const;
+    void setSplFrequencyCenter(double hz);
+    // dB.
+    double splLowValue() const;
+    void setSplLowValue(double db);
+    double splHighValue() const;
+    void setSplHighValue(double db);
+    bool splAutoAdjustRange() const;
+    void setSplAutoAdjustRange(bool on);
+    bool splRelative() const;
+    void setSplRelative(bool on);
+    // Grid step in metres; stored as given.
+    double splResolution() const;
+    void setSplResolution(double metres);
+
+    bool throwLinesVisible() const;
+    void setThrowLinesVisible(bool visible);
+
+    // Metres.
+    double earHeight() const;
+    void setEarHeight(double metres);
+
+    // Resets every setting to its default, then emits throwLinesChanged,
+    // zoomIsPairedChanged for tab 0 and tab 1, and settingsChanged.
+    void clear();
+
+signals:
+    void airAbsorptionEnabledChanged();
+    void temperatureChanged();
+    void humidityChanged();
+    void zoomIsPairedChanged(ProjectSettings::Tab tab);
+    void settingsChanged();
+    void throwLinesChanged();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace orvale

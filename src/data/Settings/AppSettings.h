@@ -1,0 +1,49 @@
+#pragma once
+
+#include "src/data/Settings/LoggingSettings.h"
+#include "src/data/Settings/UiSettings.h"
+#include "src/data/Settings/UnitSettings.h"
+#include "src/data/Settings/WindowSettings.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+namespace orvale {
+
+// The application-wide settings, read from "Settings.xml" in the application data
+// folder when first used. Changes of theme, toolbar position and units, and every
+// recorded window placement, rewrite the file at once. UI thread only.
+class AppSettings : public QObject
+{
+    Q_OBJECT
+
+public:
+    static AppSettings* Instance();
+    ~AppSettings() override;
+
+    class Impl;
+
+public slots:
+    // Stores the record under its object name and saves the file.
+    void SetWindowSettings(const WindowSettings& settings);
+    // The record of that name, or a default record with an empty object name.
+    WindowSettings GetWindowSettings(const QString& objName) const;
+    // Forgets the record of that name; saved with the next save.
+    void RemoveWindowSettings(const QString& objName);
+
+    UnitSettings* GetUnitSettings() const;
+    LoggingSettings* GetLoggingSettings() const;
+    UiSettings* GetUiSettings() const;
+
+    // Reads the file again.
+    void Load();
+
+private:
+    AppSettings();
+
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace orvale

@@ -1,0 +1,226 @@
+#include "src/data/File/HierarchicalFile.h"
+#include "support/LogCapture.h"
+#include "support/ReadOnlyFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace orvale;
+using orvale::test::LogCapture;
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+std::shared_ptr<HierarchicalFile> versionedDocument()
+{
+    auto file = std::make_shared<HierarchicalFile>();
+    auto root = file->CreateChildElement("Settings");
+    EXPECT_TRUE(root);
+    root->AddAttribute("Version", "1");
+    root->CreateChildElement("LogFilesToKeep")->SetValue("4");
+    return file;
+}
+
+} // namespace
+
+TEST(HierarchicalFileTest, StoreWritesIndentedUtf8WithoutDeclaration)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.path() + "/out.xml";
+    auto file = versionedDocument();
+    file->GetTopLevelElement()->CreateChildElement("Units")->CreateChildElement("Name")->SetValue(
+        QString::fromUtf8("Gr\xC3\xB6\xC3\x9F" "e & <m\xC2\xB2>"));
+    ASSERT_TRUE(file->Store(path));
+
+    const QByteArray expected = "<Settings Version=\"1\">\n"
+                                "    <LogFilesToKeep>4</LogFilesToKeep>\n"
+                                "    <Units>\n"
+                                "        <Name>Gr\xC3\xB6\xC3\x9F" "e &amp; &lt;m\xC2\xB2></Name>\n"
+                                "    </Units>\n"
+                                "</Settings>\n";
+    EXPECT_EQ(readAll(path), expected);
+    EXPECT_EQ(file->ToString().toUtf8(), expected);
+
+    // Read back: the text survives the round trip.
+    auto loaded = HierarchicalFile::CreateFromFile(path);
+    ASSERT_TRUE(loaded);
+    auto root = loaded->GetTopLevelElement();
+    EXPECT_EQ(root->GetName(), "Settings");
+    EXPECT_EQ(root->GetAttribute("Version"), "1");
+    EXPECT_EQ(root->GetFirstChild("Units")->GetFirstChild("Name")->GetValue(),
+              QString::fromUtf8("Gr\xC3\xB6\xC3\x9F" "e & <m\xC2\xB2>"));
+}
+
+TEST(HierarchicalFileTest, StoreReplacesAnExistingFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.path() + "/out.xml";
+    writeAll(path, QByteArray(5000, 'x'));
+    ASSERT_TRUE(versionedDocument()->Store(path));
+    EXPECT_TRUE(readAll(path).startsWith("<Settings Version=\"1\">\n"));
+    EXPECT_FALSE(readAll(path).contains('x'));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1); // no temporary left behind
+}
+
+TEST(HierarchicalFileTest, FailedStoreLeavesOldFileIntact)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.path() + "/Settings.xml";
+    const QByteArray old = "<Settings Version=\"1\"/>\n";
+    writeAll(path, old);
+
+    LogCapture capture;
+    {
+        test::ReadOnlyFolder readOnly(dir.path());
+        if (!readOnly.isReadOnly())
+            GTEST_SKIP() << "cannot make a folder read-only here";
+        EXPECT_FALSE(versionedDocument()->Store(path));
+    }
+    EXPECT_EQ(readAll(path), old);
+    EXPECT_TRUE(capture.contains("(E): Unable to open " + path.toStdString() + " for writing"));
+}
+
+TEST(HierarchicalFileTest, StoreIntoMissingFolderOrOntoFolderFails)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    LogCapture capture;
+    EXPECT_FALSE(versionedDocument()->Store(dir.path() + "/missing/out.xml"));
+    EXPECT_TRUE(capture.contains("Unable to open " + dir.path().toStdString() + "/missing/out.xml for writing"));
+
+    ASSERT_TRUE(QDir(dir.path()).mkdir("taken"));
+    writeAll(dir.path() + "/taken/keep.txt", "keep");
+    EXPECT_FALSE(versionedDocument()->Store(dir.path() + "/taken"));
+    EXPECT_EQ(readAll(dir.path() + "/taken/keep.txt"), "keep");
+}
+
+TEST(HierarchicalFileTest, LoadFailuresAreLoggedAndGiveNull)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    LogCapture capture;
+
+    const QString missing = dir.path() + "/none.xml";
+    EXPECT_EQ(HierarchicalFile::CreateFromFile(missing), nullptr);
+    EXPECT_TRUE(capture.contains("(E): Unable to open " + missing.toStdString() + " for reading"));
+
+    const QString empty = dir.path() + "/empty.xml";
+    writeAll(empty, "");
+    EXPECT_EQ(HierarchicalFile::CreateFromFile(empty), nullptr);
+    EXPECT_TRUE(capture.contains("(E): Unable to parse " + empty.toStdString() + " - "));
+
+    const QString broken = dir.path() + "/broken.xml";
+    writeAll(broken, "<Settings>\n  <UI>\n</Settings>\n");
+    EXPECT_EQ(HierarchicalFile::CreateFromFile(broken), nullptr);
+    const auto lines = capture.lines();
+    ASSERT_FALSE(lines.empty());
+    const std::string& last = lines.back();
+    EXPECT_NE(last.find("Unable to parse " + broken.toStdString() + " - "), std::string::npos) << last;
+    EXPECT_NE(last.find(" - line 3, col "), std::string::npos) << last;
+
+    capture.clear();
+    EXPECT_EQ(HierarchicalFile::CreateFromString("<a><b></a>"), nullptr);
+    const auto parseLines = capture.lines();
+    ASSERT_EQ(parseLines.size(), 1u);
+    EXPECT_NE(parseLines[0].find("(E): Unable to parse XML - "), std::string::npos) << parseLines[0];
+    EXPECT_NE(parseLines[0].find(" - line 1, col "), std::string::npos) << parseLines[0];
+}
+
+TEST(HierarchicalFileTest, EmptyDocumentHasNamelessRoot)
+{
+    HierarchicalFile file;
+    auto root = file.GetTopLevelElement();
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->GetName(), "");
+    EXPECT_TRUE(root->GetChildren().empty());
+    EXPECT_EQ(root->GetFirstChild("x"), nullptr);
+    EXPECT_EQ(root->CreateChildElement("x"), nullptr);
+}
+
+TEST(HierarchicalFileTest, ChildrenSkipTextAndComments)
+{
+    auto file = HierarchicalFile::CreateFromString("<r>text<!-- note --><a>1</a>more<b/><a>2</a></r>");
+    ASSERT_TRUE(file);
+    auto root = file->GetTopLevelElement();
+    const auto children = root->GetChildren();
+    ASSERT_EQ(children.size(), 3u);
+    EXPECT_EQ(children[0]->GetName(), "a");
+    EXPECT_EQ(children[1]->GetName(), "b");
+    EXPECT_EQ(children[2]->GetName(), "a");
+    EXPECT_EQ(root->GetFirstChild("a")->GetValue(), "1");
+    EXPECT_EQ(root->GetFirstChild("A"), nullptr);
+    EXPECT_EQ(root->GetValue(), "text1more2"); // all character data, comments excluded
+    EXPECT_EQ(root->GetAttribute("missing"), "");
+}
+
+TEST(HierarchicalFileTest, SetValueReplacesTextButNeverChildElements)
+{
+    HierarchicalFile file;
+    auto root = file.CreateChildElement("r");
+    auto key = root->CreateChildElement("k");
+    key->SetValue("first");
+    key->SetValue("second");
+    EXPECT_EQ(key->GetValue(), "second");
+
+    auto holder = root->CreateChildElement("h");
+    holder->CreateChildElement("inner")->SetValue("x");
+    holder->SetValue("ignored");
+    EXPECT_EQ(holder->GetValue(), "x");
+    EXPECT_EQ(holder->GetChildren().size(), 1u);
+    EXPECT_EQ(file.ToString(), "<r>\n    <k>second</k>\n    <h>\n        <inner>x</inner>\n    </h>\n</r>\n");
+}
+
+TEST(HierarchicalFileTest, ElementsOutliveFileAndMoveBetweenParents)
+{
+    std::shared_ptr<HierarchicalFileElement> root;
+    {
+        HierarchicalFile file;
+        root = file.CreateChildElement("r");
+        auto a = root->CreateChildElement("a");
+        auto b = root->CreateChildElement("b");
+        a->AddChild(*b); // b moves below a
+        b->SetName("c");
+        a->AddAttribute("n", "1");
+        a->AddAttribute("n", "2");
+    }
+    const auto children = root->GetChildren();
+    ASSERT_EQ(children.size(), 1u);
+    EXPECT_EQ(children[0]->GetAttribute("n"), "2");
+    ASSERT_EQ(children[0]->GetChildren().size(), 1u);
+    EXPECT_EQ(children[0]->GetChildren()[0]->GetName(), "c");
+}
+
+TEST(HierarchicalFileTest, InvalidNamesAreRefused)
+{
+    HierarchicalFile file;
+    EXPECT_EQ(file.CreateChildElement("1bad"), nullptr);
+    EXPECT_EQ(file.CreateChildElement(""), nullptr);
+    auto root = file.CreateChildElement("Settings");
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->CreateChildElement("has space"), nullptr);
+    EXPECT_EQ(root->CreateChildElement(""), nullptr);
+    EXPECT_TRUE(root->CreateChildElement("orvale__MainWindow"));
+    EXPECT_TRUE(root->GetChildren().size() == 1u);
+    // The file stays readable.
+    EXPECT_TRUE(HierarchicalFile::CreateFromString(file.ToString()));
+}

@@ -1,0 +1,419 @@
+#include "support/ProjectFixture.h"
+
+#include "src/data/Nodes/PhysicalNode.h"
+#include "src/data/Nodes/QuadNode.h"
+#include "src/data/Project/ProjectSettings.h"
+#include "support/LogCapture.h"
+
+#include <QDomNode>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace orvale;
+using orvale::project_test::EditSetting;
+using orvale::project_test::ProjectFixture;
+using orvale::project_test::ReadXml;
+using orvale::project_test::WriteXml;
+using orvale::test::LogCapture;
+
+namespace {
+
+using NameText = std::pair<QString, QString>;
+
+std::vector<NameText> ChildTexts(const QDomElement& parent)
+{
+    std::vector<NameText> out;
+    for (QDomElement e = parent.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+        out.emplace_back(e.tagName(), e.text());
+    return out;
+}
+
+std::shared_ptr<QuadNode> MakeQuad(const std::string& name, double x)
+{
+    auto quad = std::make_shared<QuadNode>(name, math::Vec3(0, 0, 0), math::Vec3(4, 0, 0), math::Vec3(4, 3, 0.5),
+                                           math::Vec3(0.1234567, 3, 0), QColor(255, 128, 0, 200), 1.2, 0.0);
+    quad->setTransform(math::Mat4::Translation(math::Vec3(x, -2, 0)));
+    quad->setRotation(0.75);
+    quad->setLocked(true);
+    quad->setVisible(false);
+    quad->setListenerHeightEnabled(false);
+    return quad;
+}
+
+// "Type{key=value;...}[children]" of a subtree, ids left out.
+std::string Describe(const std::shared_ptr<Node>& node)
+{
+    Node::PropertyMap map;
+    node->ToPropertyMap(map);
+    std::string text = node->TypeName() + "{";
+    for (const auto& [key, value] : map)
+        text += key + "=" + value + ";";
+    text += "}[";
+    for (const auto& child : node->children())
+        text += Describe(child) + ",";
+    return text + "]";
+}
+
+} // namespace
+
+TEST_F(ProjectFixture, ANewProjectIsWrittenElementByElement)
+{
+    const QString file = path("empty.at");
+    ASSERT_TRUE(document()->Save(file));
+
+    const QDomDocument xml = ReadXml(file);
+    const QDomElement project = xml.documentElement();
+    EXPECT_EQ(project.tagName(), "Project");
+    EXPECT_EQ(project.attribute("Version"), "1");
+    EXPECT_EQ(ChildTexts(project).size(), 2u);
+    const QDomElement venue = project.firstChildElement();
+    EXPECT_EQ(venue.tagName(), "Venue");
+    EXPECT_EQ(venue.nextSiblingElement().tagName(), "Settings");
+
+    const QDomElement rootElement = venue.firstChildElement();
+    EXPECT_EQ(rootElement.tagName(), "Node");
+    EXPECT_EQ(ChildTexts(rootElement), (std::vector<NameText>{{"Name", "Venue root"}}));
+
+    const std::vector<NameText> expected = {
+        {"SettingsDesigner", ""}, {"SettingsVersion", ""},  {"SettingsVenue", ""},
+        {"SettingsNotes", ""},    {"AirAbsorption", "false"}, {"Temperature", "22"},
+        {"Humidity", "50"},       {"ViewZoom0", "60"},       {"ViewCameraTranslation0", "(0,0,0)"},
+        {"ViewZoom1", "60"},      {"ViewCameraTranslation1", "(0,0,0)"}, {"ViewZoom2", "60"},
+        {"ViewCameraTranslation2", "(0,0,0)"}, {"ViewZoom3", "60"}, {"ViewCameraTranslation3", "(0,0,0)"},
+        {"ZoomPaired0", "true"},  {"ZoomPaired1", "true"},   {"SplVisibility", "true"},
+        {"SplOctaveMode", "-2"},  {"SplFreqCtr", "1000"},    {"SplLowValue", "80"},
+        {"SplHighValue", "112"},  {"SplAutoAdjustRange", "true"}, {"SplRelative", "true"},
+        {"SplResolution", "1"},   {"ThrowLines", "true"},    {"DefaultEarHeight", "1"}};
+    EXPECT_EQ(ChildTexts(venue.nextSiblingElement()), expected);
+
+    // No XML declaration, four blanks per level.
+    QFile raw(file);
+    ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+    const QByteArray bytes = raw.readAll();
+    EXPECT_TRUE(bytes.startsWith("<Project Version=\"1\">\n    <Venue>\n        <Node>\n")) << bytes.left(80).data();
+}
+
+TEST_F(ProjectFixture, EverySavedSettingComesBackWithSixSignificantDigits)
+{
+    ProjectSettings& s = *document()->projectSettings();
+    s.setDesigner("Ada <& Co>");
+    s.setVersion("2.1");
+    s.setVenue("Great Hall");
+    s.setNotes("first line\r\nsecond line");
+    s.setAirAbsorptionEnabled(true);
+    s.setTemperature(21.123456);
+    s.setHumidity(45.5);
+    for (int i = 0; i < 4; ++i)
+    {
+        const auto view = static_cast<ProjectSettings::View>(i);
+        s.setViewZoom(view, 10.0 + i);
+        s.setViewCameraTranslation(view, math::Vec3(1.5 * i, -2.0, 1234567.0));
+    }
+    s.setZoomIsPaired(ProjectSettings::VenueTab, false);
+    s.setZoomIsPaired(ProjectSettings::SpeakerTab, true);
+    s.setSplVisible(false);
+    s.setSplOctaveMode(SplTypes::ThirdOctave);
+    s.setSplFrequencyCenter(2500.0);
+    s.setSplLowValue(65.25);
+    s.setSplHighValue(101.5);
+    s.setSplAutoAdjustRange(false);
+    s.setSplRelative(false);
+    s.setSplResolution(0.5);
+    s.setThrowLinesVisible(false);
+    s.setEarHeight(1.65);
+    s.setSplAutocalculate(true); // not stored
+
+    const QString file = path("settings.at");
+    ASSERT_TRUE(document()->Save(file));
+    document()->clear(false);
+    ASSERT_TRUE(document()->Load(file));
+
+    EXPECT_EQ(s.designer(), "Ada <& Co>");
+    EXPECT_EQ(s.version(), "2.1");
+    EXPECT_EQ(s.venue(), "Great Hall");
+    EXPECT_EQ(s.notes(), "first line\nsecond line");
+    EXPECT_TRUE(s.airAbsorptionEnabled());
+    EXPECT_DOUBLE_EQ(s.temperature(), 21.1235);
+    EXPECT_DOUBLE_EQ(s.humidity(), 45.5);
+    for (int i = 0; i < 4; ++i)
+    {
+        const auto view = static_cast<ProjectSettings::View>(i);
+        EXPECT_DOUBLE_EQ(s.viewZoom(view), 10.0 + i);
+        const math::Vec3 t = s.viewCameraTranslation(view);
+        EXPECT_DOUBLE_EQ(t.x, 1.5 * i);
+        EXPECT_DOUBLE_EQ(t.y, -2.0);
+        EXPECT_DOUBLE_EQ(t.z, 1234570.0);
+    }
+    EXPECT_FALSE(s.zoomIsPaired(ProjectSettings::VenueTab));
+    EXPECT_TRUE(s.zoomIsPaired(ProjectSettings::SpeakerTab));
+    EXPECT_FALSE(s.splVisible());
+    EXPECT_EQ(s.splOctaveMode(), SplTypes::ThirdOctave);
+    EXPECT_DOUBLE_EQ(s.splFrequencyCenter(), 2500.0);
+    EXPECT_DOUBLE_EQ(s.splLowValue(), 65.25);
+    EXPECT_DOUBLE_EQ(s.splHighValue(), 101.5);
+    EXPECT_FALSE(s.splAutoAdjustRange());
+    EXPECT_FALSE(s.splRelative());
+    EXPECT_DOUBLE_EQ(s.splResolution(), 0.5);
+    EXPECT_FALSE(s.throwLinesVisible());
+    EXPECT_DOUBLE_EQ(s.earHeight(), 1.65);
+    EXPECT_FALSE(s.splAutocalculate()); // as the clear left it
+}
+
+TEST_F(ProjectFixture, ANonFiniteSettingIsNeverWrittenAndTheFileStillOpens)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    ProjectSettings& s = *document()->projectSettings();
+    s.setTemperature(nan);
+    s.setHumidity(-inf);
+    s.setViewZoom(ProjectSettings::SpeakerPlanView, inf);
+    s.setViewCameraTranslation(ProjectSettings::VenueSideView, math::Vec3(nan, 2.0, inf));
+    s.setSplLowValue(nan);
+    s.setEarHeight(nan);
+
+    const QString file = path("nonfinite.at");
+    ASSERT_TRUE(document()->Save(file));
+    QFile raw(file);
+    ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+    const QByteArray bytes = raw.readAll().toLower();
+    EXPECT_FALSE(bytes.contains("nan"));
+    EXPECT_FALSE(bytes.contains("inf"));
+
+    ASSERT_TRUE(document()->Load(file));
+    EXPECT_DOUBLE_EQ(s.temperature(), 22.0);
+    EXPECT_DOUBLE_EQ(s.humidity(), 50.0);
+    EXPECT_DOUBLE_EQ(s.viewZoom(ProjectSettings::SpeakerPlanView), 60.0);
+    const math::Vec3 t = s.viewCameraTranslation(ProjectSettings::VenueSideView);
+    EXPECT_EQ(t.x, 0.0);
+    EXPECT_EQ(t.y, 2.0);
+    EXPECT_EQ(t.z, 0.0);
+    EXPECT_DOUBLE_EQ(s.splLowValue(), 80.0);
+    EXPECT_DOUBLE_EQ(s.earHeight(), 1.0);
+}
+
+// How the reader takes each kind of damaged or unusual settings element.
+TEST_F(ProjectFixture, SettingsElementsAreReadAsTheirKindRequires)
+{
+    struct Case
+    {
+        const char* key;
+        const char* text;   // nullptr: the element is removed
+        bool loads;
+        const char* logged; // a line ending with this text, or nullptr
+        std::function<void(const ProjectSettings&)> check;
+    };
+    const std::vector<Case> cases = {
+        {"AirAbsorption", "TRUE", true, nullptr, [](const ProjectSettings& s) { EXPECT_TRUE(s.airAbsorptionEnabled()); }},
+        {"AirAbsorption", "yes", false, "Unable to parse settings AirAbsorption value yes as bool", nullptr},
+        {"AirAbsorption", nullptr, false, "Unable to find AirAbsorption key in settings", nullptr},
+        {"Humidity", " 45.5 ", true, nullptr, [](const ProjectSettings& s) { EXPECT_DOUBLE_EQ(s.humidity(), 45.5); }},
+        {"Temperature", "warm", false, "Unable to parse settings Temperature value warm as double", nullptr},
+        {"Temperature", "nan", false, "Unable to parse settings Temperature value nan as double", nullptr},
+        {"ViewZoom3", "", false, "Unable to parse settings ViewZoom3 value  as double", nullptr},
+        {"ViewCameraTranslation2", "(1,2)", false, "Unable to parse settings ViewCameraTranslation2 value (1,2) as vector 3D", nullptr},
+        {"ViewCameraTranslation1", nullptr, false, "Unable to parse settings ViewCameraTranslation1 value  as vector 3D", nullptr},
+        {"ViewCameraTranslation0", "( 1.5 ,-2,3e2)", true, nullptr,
+         [](const ProjectSettings& s) {
+             const math::Vec3 t = s.viewCameraTranslation(ProjectSettings::VenuePlanView);
+             EXPECT_EQ(t.x, 1.5);
+             EXPECT_EQ(t.y, -2.0);
+             EXPECT_EQ(t.z, 300.0);
+         }},
+        {"ZoomPaired1", "maybe", true, "Unable to parse settings ZoomPaired1 value maybe as bool",
+         [](const ProjectSettings& s) { EXPECT_TRUE(s.zoomIsPaired(ProjectSettings::SpeakerTab)); }},
+        {"ThrowLines", nullptr, true, "Unable to find ThrowLines key in settings",
+         [](const ProjectSettings& s) { EXPECT_TRUE(s.throwLinesVisible()); }},
+        {"SplFreqCtr", nullptr, true, "Unable to find SplFreqCtr key in settings",
+         [](const ProjectSettings& s) { EXPECT_DOUBLE_EQ(s.splFrequencyCenter(), 4000.0); }},
+        {"SplLowValue", "low", true, nullptr, [](const ProjectSettings& s) { EXPECT_DOUBLE_EQ(s.splLowValue(), 70.0); }},
+        {"SplResolution", "0.75", true, nullptr, [](const ProjectSettings& s) { EXPECT_DOUBLE_EQ(s.splResolution(), 1.0); }},
+        {"SplResolution", "2", true, nullptr, [](const ProjectSettings& s) { EXPECT_DOUBLE_EQ(s.splResolution(), 2.0); }},
+        {"SplOctaveMode", "5", true, nullptr, [](const ProjectSettings& s) { EXPECT_EQ(s.splOctaveMode(), SplTypes::VocalBands); }},
+        {"SplOctaveMode", "-1", true, nullptr, [](const ProjectSettings& s) { EXPECT_EQ(s.splOctaveMode(), SplTypes::AllBands); }},
+        {"SplOctaveMode", "1.0", true, "Unable to parse settings SplOctaveMode value 1.0 as integer",
+         [](const ProjectSettings& s) { EXPECT_EQ(s.splOctaveMode(), SplTypes::ThirdOctave); }},
+        {"DefaultEarHeight", "tall", true, nullptr, [](const ProjectSettings& s) { EXPECT_DOUBLE_EQ(s.earHeight(), 1.0); }},
+        {"DefaultEarHeight", nullptr, true, nullptr, [](const ProjectSettings& s) { EXPECT_DOUBLE_EQ(s.earHeight(), 1.0); }},
+        {"SettingsNotes", nullptr, true, nullptr, [](const ProjectSettings& s) { EXPECT_EQ(s.notes(), "kept"); }},
+    };
+
+    ProjectSettings& s = *document()->projectSettings();
+    const QString file = path("damaged.at");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.key) + " = " + (c.text ? std::string("'") + c.text + "'" : "<removed>"));
+        project_test::ResetDocument();
+        // A project that differs from the values loaded and from the defaults.
+        s.setEarHeight(1.7);
+        s.setSplFrequencyCenter(500.0);
+        s.setSplOctaveMode(SplTypes::Octave);
+        ASSERT_TRUE(document()->Save(file));
+        ASSERT_TRUE(EditSetting(file, c.key, c.text ? c.text : "", c.text == nullptr));
+        // Values the reader must keep when an optional element does not read.
+        s.setSplFrequencyCenter(4000.0);
+        s.setSplLowValue(70.0);
+        s.setSplOctaveMode(SplTypes::ThirdOctave);
+        s.setNotes("kept");
+
+        LogCapture log;
+        EXPECT_EQ(document()->Load(file), c.loads);
+        if (c.logged)
+        {
+            EXPECT_TRUE(log.contains(c.logged));
+        }
+        if (c.loads && c.check)
+            c.check(s);
+        if (!c.loads)
+        {
+            EXPECT_TRUE(log.contains("Load of settings failed"));
+            EXPECT_TRUE(document()->fileName().isEmpty());
+            EXPECT_DOUBLE_EQ(s.earHeight(), 1.0); // back to the defaults
+        }
+    }
+}
+
+TEST_F(ProjectFixture, TheNodeTreeComesBackNodeForNodeWithKeysInByteOrder)
+{
+    auto group = std::make_shared<PhysicalNode>();
+    group->setName("Group");
+    group->setTransform(math::Mat4::Translation(math::Vec3(1, 2, 3)));
+    root()->AddChild(MakeQuad("Stage", 1.0));
+    root()->AddChild(group);
+    group->AddChild(MakeQuad("Balcony \"left\" & <up>", 2.0));
+    auto plain = std::make_shared<Node>();
+    plain->setName("Marker \xF0\x9F\x8E\xB5");
+    group->AddChild(plain);
+    root()->AddChild(MakeQuad("Back wall", 12.3456789));
+
+    const std::string before = Describe(root());
+    const QString file = path("tree.at");
+    ASSERT_TRUE(document()->Save(file));
+
+    // Keys in byte order: "Color" before "ListenerHeight" before "Name" before "P1"
+    // before "RotationZ" before "Transform"; the children follow the keys.
+    const QDomElement stage =
+        ReadXml(file).documentElement().firstChildElement("Venue").firstChildElement("Node").firstChildElement(
+            "Children").firstChildElement("QuadNode");
+    std::vector<QString> names;
+    for (const auto& [name, text] : ChildTexts(stage))
+        names.push_back(name);
+    EXPECT_EQ(names, (std::vector<QString>{"Color", "ListenerHeight", "ListenerHeightEnabled", "Locked", "Name", "P1",
+                                           "P2", "P3", "P4", "RotationZ", "Transform", "Transparent", "Visible"}));
+
+    project_test::EmptyVenue();
+    const std::uint64_t rootId = root()->id();
+    ASSERT_TRUE(document()->Load(file));
+    EXPECT_EQ(root()->id(), rootId);
+    EXPECT_EQ(root()->name(), "Venue root");
+    EXPECT_EQ(Describe(root()), before);
+    EXPECT_EQ(root()->TreeSize(), 6);
+
+    // Characters an XML file cannot carry are left out, so the file still opens.
+    root()->children()[1]->children()[1]->setName(std::string("Bell\x07 \x01") + "stop");
+    document()->projectSettings()->setDesigner(QString("Ada") + QChar(0x1B) + QChar(0xFFFF));
+    ASSERT_TRUE(document()->Save(file));
+    ASSERT_TRUE(document()->Load(file));
+    EXPECT_EQ(root()->children()[1]->children()[1]->name(), "Bell stop");
+    EXPECT_EQ(document()->projectSettings()->designer(), "Ada");
+
+    // Loading again replaces the tree instead of adding to it.
+    root()->children()[1]->children()[1]->setName("Marker \xF0\x9F\x8E\xB5");
+    ASSERT_TRUE(document()->Save(file));
+    ASSERT_TRUE(document()->Load(file));
+    EXPECT_EQ(Describe(root()), before);
+}
+
+TEST_F(ProjectFixture, ADamagedVenueFailsTheLoadAndLeavesAnEmptyUntitledProject)
+{
+    root()->AddChild(MakeQuad("Stage", 1.0));
+    root()->AddChild(MakeQuad("Floor", 2.0));
+    const QString good = path("good.at");
+    ASSERT_TRUE(document()->Save(good));
+
+    struct Case
+    {
+        const char* what;
+        std::function<void(QDomDocument&)> damage;
+        bool loads;
+        int nodes; // nodes under the root after the load
+    };
+    const auto venueOf = [](QDomDocument& xml) { return xml.documentElement().firstChildElement("Venue"); };
+    const std::vector<Case> cases = {
+        {"unknown node type among its siblings",
+         [&](QDomDocument& xml) {
+             QDomElement children = venueOf(xml).firstChildElement().firstChildElement("Children");
+             children.insertAfter(xml.createElement("Speaker"), children.firstChildElement());
+         },
+         false, 0},
+        {"surface without its colour",
+         [&](QDomDocument& xml) {
+             QDomElement quad = venueOf(xml).firstChildElement().firstChildElement("Children").lastChildElement();
+             quad.removeChild(quad.firstChildElement("Color"));
+         },
+         false, 0},
+        {"venue without a root element",
+         [&](QDomDocument& xml) {
+             QDomElement venue = venueOf(xml);
+             venue.removeChild(venue.firstChildElement());
+         },
+         false, 0},
+        {"no venue", [&](QDomDocument& xml) { xml.documentElement().removeChild(venueOf(xml)); }, false, 0},
+        {"root element without children",
+         [&](QDomDocument& xml) {
+             QDomElement rootElement = venueOf(xml).firstChildElement();
+             rootElement.removeChild(rootElement.firstChildElement("Children"));
+         },
+         true, 0},
+        {"root element of another name",
+         [&](QDomDocument& xml) { venueOf(xml).firstChildElement().setTagName("Anything"); }, true, 2},
+    };
+
+    const QString file = path("damaged.at");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        QDomDocument xml = ReadXml(good);
+        c.damage(xml);
+        ASSERT_TRUE(WriteXml(file, xml));
+        document()->projectSettings()->setDesigner("Someone");
+        LogCapture log;
+        EXPECT_EQ(document()->Load(file), c.loads);
+        EXPECT_EQ(root()->children().size(), static_cast<std::size_t>(c.nodes));
+        EXPECT_FALSE(document()->fileModified());
+        if (!c.loads)
+        {
+            EXPECT_TRUE(log.contains("Load of venue failed"));
+            EXPECT_TRUE(document()->fileName().isEmpty());
+            EXPECT_TRUE(document()->projectSettings()->designer().isNull());
+        }
+    }
+}
+
+TEST_F(ProjectFixture, AFileThatIsNoProjectFailsTheLoad)
+{
+    const QString settingsFile = path("Settings.at");
+    QDomDocument xml;
+    xml.appendChild(xml.createElement("Settings"));
+    ASSERT_TRUE(WriteXml(settingsFile, xml));
+    const QString garbage = path("garbage.at");
+    {
+        QFile f(garbage);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<Project><Venue>");
+    }
+
+    LogCapture log;
+    EXPECT_FALSE(document()->Load(settingsFile));
+    EXPECT_TRUE(log.contains("Unable to find Project element in settings"));
+    EXPECT_FALSE(document()->Load(garbage));
+    EXPECT_TRUE(log.contains("Unable to read project file"));
+    EXPECT_FALSE(document()->Load(path("missing.at")));
+    EXPECT_TRUE(document()->fileName().isEmpty());
+}

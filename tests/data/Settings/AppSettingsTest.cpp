@@ -1,0 +1,416 @@
+#include "src/data/Settings/AppSettings.h"
+#include "src/data/Settings/AppSettingsImpl.h"
+#include "support/SettingsTestFolder.h"
+#include "support/LogCapture.h"
+#include "support/ReadOnlyFolder.h"
+
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace orvale;
+using orvale::test::LogCapture;
+
+namespace {
+
+class AppSettingsTest : public test::SettingsTestFolder
+{
+protected:
+    std::unique_ptr<AppSettings::Impl> load() { return std::make_unique<AppSettings::Impl>(); }
+};
+
+WindowSettings window(const QString& name, int screen, const QString& config, int x, int y, bool maximized)
+{
+    WindowSettings w;
+    w.setObjectName(name);
+    w.setScreenNumber(screen);
+    w.setScreenConfig(config);
+    w.setX(x);
+    w.setY(y);
+    w.setIsMaximized(maximized);
+    return w;
+}
+
+void expectDefaultWindow(const WindowSettings& w, const QString& name)
+{
+    EXPECT_EQ(w.objectName(), name);
+    EXPECT_EQ(w.screenNumber(), 0);
+    EXPECT_EQ(w.screenConfig(), "");
+    EXPECT_EQ(w.x(), -1);
+    EXPECT_EQ(w.y(), -1);
+    EXPECT_TRUE(w.isMaximized());
+}
+
+} // namespace
+
+TEST_F(AppSettingsTest, MissingFileGivesDefaultsAndWritesNothing)
+{
+    LogCapture capture;
+    auto settings = load();
+    EXPECT_TRUE(capture.contains("(E): Unable to open " + settingsPath().toStdString() + " for reading"));
+    EXPECT_TRUE(capture.contains("(E): Unable to read settings file"));
+
+    EXPECT_EQ(settings->GetLoggingSettings()->getLoggingLevel(), LogLevel::Error);
+    EXPECT_FALSE(settings->GetLoggingSettings()->getLoggingWindowEnabled());
+    EXPECT_EQ(settings->GetLoggingSettings()->getLogFilesToKeep(), 10);
+    EXPECT_EQ(settings->GetLoggingSettings()->getLogFilePath(), folder() + "/Logs");
+    EXPECT_EQ(settings->GetUiSettings()->getToolbarPosition(), UiTypes::Top);
+    EXPECT_EQ(settings->GetUiSettings()->getTheme(), UiTypes::Day);
+    EXPECT_EQ(settings->GetUnitSettings()->getMeasurementUnits(), UnitSettings::Metric);
+    EXPECT_EQ(settings->GetUnitSettings()->getTemperatureUnits(), UnitSettings::Celsius);
+    // No record was read, so even the known windows answer with the nameless default.
+    expectDefaultWindow(settings->GetWindowSettings("orvale__MainWindow"), "");
+    EXPECT_FALSE(QFileInfo::exists(settingsPath()));
+}
+
+TEST_F(AppSettingsTest, WritesTheDocumentedLayout)
+{
+    auto settings = load();
+    settings->GetLoggingSettings()->setLogFilePath("/var/log/halvard");
+    settings->GetLoggingSettings()->setLoggingLevel(LogLevel::Info);
+    settings->GetLoggingSettings()->setLogFilesToKeep(3);
+    settings->GetLoggingSettings()->setLoggingWindowEnabled(true);
+    // Recorded in another order than they are written.
+    settings->SetWindowSettings(window("orvale__SettingsPage", 1, "0;0;1920;1080", 10, 20, false));
+    settings->SetWindowSettings(window("orvale__MainWindow", 0, "", -5, 7, true));
+    settings->SetWindowSettings(window("orvale__AboutDialog", 2, "1920;0;2560;1440", 100, 200, false));
+    settings->GetUiSettings()->setTheme(UiTypes::Night);
+
+    const QByteArray expected =
+        "<Settings Version=\"1\">\n"
+        "    <orvale__AboutDialog>\n"
+        "        <ScreenNumber>2</ScreenNumber>\n"
+        "        <ScreenConfig>1920;0;2560;1440</ScreenConfig>\n"
+        "        <ScreenXPosition>100</ScreenXPosition>\n"
+        "        <ScreenYPosition>200</ScreenYPosition>\n"
+        "        <ScreenIsMaximized>false</ScreenIsMaximized>\n"
+        "    </orvale__AboutDialog>\n"
+        "    <orvale__MainWindow>\n"
+        "        <ScreenNumber>0</ScreenNumber>\n"
+        "        <ScreenConfig></ScreenConfig>\n"
+        "        <ScreenXPosition>-5</ScreenXPosition>\n"
+        "        <ScreenYPosition>7</ScreenYPosition>\n"
+        "        <ScreenIsMaximized>true</ScreenIsMaximized>\n"
+        "    </orvale__MainWindow>\n"
+        "    <orvale__SettingsPage>\n"
+        "        <ScreenNumber>1</ScreenNumber>\n"
+        "        <ScreenConfig>0;0;1920;1080</ScreenConfig>\n"
+        "        <ScreenXPosition>10</ScreenXPosition>\n"
+        "        <ScreenYPosition>20</ScreenYPosition>\n"
+        "        <ScreenIsMaximized>false</ScreenIsMaximized>\n"
+        "    </orvale__SettingsPage>\n"
+        "    <Logging>\n"
+        "        <LoggingPath>/var/log/halvard</LoggingPath>\n"
+        "        <LogFilesToKeep>3</LogFilesToKeep>\n"
+        "        <LogLevel>info</LogLevel>\n"
+        "        <LogWindowEnabled>true</LogWindowEnabled>\n"
+        "    </Logging>\n"
+        "    <UI>\n"
+        "        <ToolbarPosition>Top</ToolbarPosition>\n"
+        "        <Theme>Night</Theme>\n"
+        "    </UI>\n"
+        "    <Units>\n"
+        "        <Measurement>Metric</Measurement>\n"
+        "        <Temperature>C</Temperature>\n"
+        "    </Units>\n"
+        "</Settings>\n";
+    EXPECT_EQ(readFile(settingsPath()), expected);
+}
+
+TEST_F(AppSettingsTest, EveryThemeToolbarAndUnitValueSurvivesARoundTrip)
+{
+    for (int combination = 0; combination < 16; ++combination)
+    {
+        const auto theme = static_cast<UiTypes::UiTheme>(combination & 1);
+        const auto toolbar = static_cast<UiTypes::ToolbarPosition>((combination >> 1) & 1);
+        const auto measurement = static_cast<UnitSettings::MeasurementType>((combination >> 2) & 1);
+        const auto temperature = static_cast<UnitSettings::TemperatureType>((combination >> 3) & 1);
+        const auto level = static_cast<LogLevel::LogLevelType>(combination % 5);
+        {
+            auto settings = load();
+            settings->GetUiSettings()->setTheme(theme);
+            settings->GetUiSettings()->setToolbarPosition(toolbar);
+            settings->GetUnitSettings()->setMeasurementUnits(measurement);
+            settings->GetUnitSettings()->setTemperatureUnits(temperature);
+            settings->GetLoggingSettings()->setLoggingLevel(level);
+            settings->GetLoggingSettings()->setLogFilesToKeep(combination);
+            settings->GetLoggingSettings()->setLoggingWindowEnabled(combination % 3 == 0);
+            settings->GetLoggingSettings()->setLogFilePath(combination == 5 ? "" : QString("logs %1").arg(combination));
+            settings->SetWindowSettings(window("orvale__MainWindow", combination, "0;0;800;600", combination - 8, 4, combination % 2 == 0));
+        }
+        auto reread = load();
+        EXPECT_EQ(reread->GetUiSettings()->getTheme(), theme) << combination;
+        EXPECT_EQ(reread->GetUiSettings()->getToolbarPosition(), toolbar) << combination;
+        EXPECT_EQ(reread->GetUnitSettings()->getMeasurementUnits(), measurement) << combination;
+        EXPECT_EQ(reread->GetUnitSettings()->getTemperatureUnits(), temperature) << combination;
+        EXPECT_EQ(reread->GetLoggingSettings()->getLoggingLevel(), level) << combination;
+        EXPECT_EQ(reread->GetLoggingSettings()->getLogFilesToKeep(), combination);
+        EXPECT_EQ(reread->GetLoggingSettings()->getLoggingWindowEnabled(), combination % 3 == 0);
+        EXPECT_EQ(reread->GetLoggingSettings()->getLogFilePath(), combination == 5 ? "" : QString("logs %1").arg(combination));
+        const WindowSettings w = reread->GetWindowSettings("orvale__MainWindow");
+        EXPECT_EQ(w.objectName(), "orvale__MainWindow");
+        EXPECT_EQ(w.screenNumber(), combination);
+        EXPECT_EQ(w.screenConfig(), "0;0;800;600");
+        EXPECT_EQ(w.x(), combination - 8);
+        EXPECT_EQ(w.y(), 4);
+        EXPECT_EQ(w.isMaximized(), combination % 2 == 0);
+        // The two windows the file did not hold come back as named defaults.
+        expectDefaultWindow(reread->GetWindowSettings("orvale__AboutDialog"), "orvale__AboutDialog");
+        expectDefaultWindow(reread->GetWindowSettings("orvale__SettingsPage"), "orvale__SettingsPage");
+    }
+}
+
+TEST_F(AppSettingsTest, ReadingIsLenientAboutCaseAndSkipsBadValues)
+{
+    writeSettings("<Settings>\n"
+                  "  <Units><Measurement>imperial</Measurement></Units>\n"
+                  "  <UI><Theme>night</Theme><ToolbarPosition>Sideways</ToolbarPosition></UI>\n"
+                  "  <Logging>\n"
+                  "    <LogLevel>WARNING</LogLevel><LogFilesToKeep>ten</LogFilesToKeep>\n"
+                  "    <LoggingPath/><LogWindowEnabled>TRUE</LogWindowEnabled>\n"
+                  "  </Logging>\n"
+                  "  <orvale__AboutDialog><ScreenXPosition>12</ScreenXPosition><ScreenIsMaximized>yes</ScreenIsMaximized></orvale__AboutDialog>\n"
+                  "</Settings>\n");
+    LogCapture capture;
+    auto settings = load();
+
+    EXPECT_EQ(settings->GetUnitSettings()->getMeasurementUnits(), UnitSettings::Imperial);
+    EXPECT_EQ(settings->GetUnitSettings()->getTemperatureUnits(), UnitSettings::Celsius);
+    EXPECT_EQ(settings->GetUiSettings()->getTheme(), UiTypes::Night);
+    EXPECT_EQ(settings->GetUiSettings()->getToolbarPosition(), UiTypes::Top);
+    EXPECT_EQ(settings->GetLoggingSettings()->getLoggingLevel(), LogLevel::Warning);
+    EXPECT_EQ(settings->GetLoggingSettings()->getLogFilesToKeep(), 10);
+    EXPECT_EQ(settings->GetLoggingSettings()->getLogFilePath(), "");
+    EXPECT_TRUE(settings->GetLoggingSettings()->getLoggingWindowEnabled());
+
+    const WindowSettings about = settings->GetWindowSettings("orvale__AboutDialog");
+    EXPECT_EQ(about.x(), 12);
+    EXPECT_EQ(about.y(), -1);
+    EXPECT_TRUE(about.isMaximized());
+    expectDefaultWindow(settings->GetWindowSettings("orvale__MainWindow"), "orvale__MainWindow");
+
+    for (const char* message : {
+             "(E): Unable to parse settings ToolbarPosition value Sideways as toolbar position",
+             "(E): Unable to parse settings LogFilesToKeep value ten as integer",
+             "(E): Unable to parse settings ScreenIsMaximized value yes as bool",
+             "(E): Unable to find Temperature key in settings",
+             "(E): Unable to find ScreenYPosition key in settings",
+         })
+        EXPECT_TRUE(capture.contains(message)) << message;
+    // A missing window element or category is not reported.
+    EXPECT_FALSE(capture.contains("orvale__MainWindow"));
+    // Reading never writes.
+    EXPECT_FALSE(QFileInfo::exists(folder() + "/Settings.xml.bad"));
+}
+
+TEST_F(AppSettingsTest, UnknownLevelTurnsLoggingOffAndUnknownThemeKeepsPrevious)
+{
+    writeSettings("<Settings><UI><Theme>Night</Theme></UI></Settings>");
+    auto settings = load();
+    ASSERT_EQ(settings->GetUiSettings()->getTheme(), UiTypes::Night);
+
+    writeSettings("<Settings><UI><Theme>Dusk</Theme></UI><Logging><LogLevel>trace</LogLevel></Logging></Settings>");
+    LogCapture capture;
+    settings->Load();
+    EXPECT_EQ(settings->GetUiSettings()->getTheme(), UiTypes::Night);
+    EXPECT_EQ(settings->GetLoggingSettings()->getLoggingLevel(), LogLevel::Off);
+    EXPECT_TRUE(capture.contains("(E): Unable to parse settings Theme value Dusk as theme"));
+
+    writeSettings("<Settings><UI><Theme>day</Theme></UI></Settings>");
+    settings->Load();
+    EXPECT_EQ(settings->GetUiSettings()->getTheme(), UiTypes::Day);
+    // Loading is not a change that saves.
+    EXPECT_EQ(readFile(settingsPath()), "<Settings><UI><Theme>day</Theme></UI></Settings>");
+}
+
+TEST_F(AppSettingsTest, ChangesSignalThenSaveAtOnce)
+{
+    auto settings = load();
+    std::vector<std::string> events;
+    UiSettings* ui = settings->GetUiSettings();
+    UnitSettings* units = settings->GetUnitSettings();
+    QObject::connect(ui, &UiSettings::themeChanged, [&] { events.push_back("theme"); });
+    QObject::connect(ui, &UiSettings::toolbarPositionChanged, [&] { events.push_back("toolbar"); });
+    QObject::connect(ui, &UiSettings::settingsChanged, [&] {
+        events.push_back("ui settings, file " + std::string(QFileInfo::exists(settingsPath()) ? "present" : "absent"));
+    });
+    QObject::connect(units, &UnitSettings::temperatureUnitsChanged, [&] { events.push_back("temperature"); });
+    QObject::connect(units, &UnitSettings::measurementUnitsChanged, [&] { events.push_back("measurement"); });
+    QObject::connect(units, &UnitSettings::settingsChanged, [&] { events.push_back("unit settings"); });
+
+    ui->setTheme(UiTypes::Day); // unchanged
+    units->setMeasurementUnits(UnitSettings::Metric);
+    EXPECT_TRUE(events.empty());
+    EXPECT_FALSE(QFileInfo::exists(settingsPath()));
+
+    ui->setTheme(UiTypes::Night);
+    EXPECT_EQ(events, (std::vector<std::string>{"theme", "ui settings, file present"}));
+    EXPECT_TRUE(readFile(settingsPath()).contains("<Theme>Night</Theme>"));
+
+    events.clear();
+    units->setTemperatureUnits(UnitSettings::Fahrenheit);
+    ui->setToolbarPosition(UiTypes::Right);
+    units->setMeasurementUnits(UnitSettings::Imperial);
+    EXPECT_EQ(events, (std::vector<std::string>{"temperature", "unit settings", "toolbar", "ui settings, file present",
+                                                "measurement", "unit settings"}));
+    const QByteArray file = readFile(settingsPath());
+    EXPECT_TRUE(file.contains("<Temperature>F</Temperature>"));
+    EXPECT_TRUE(file.contains("<ToolbarPosition>Right</ToolbarPosition>"));
+    EXPECT_TRUE(file.contains("<Measurement>Imperial</Measurement>"));
+
+    // Logging setters and removing a window record wait for the next save.
+    settings->GetLoggingSettings()->setLogFilesToKeep(77);
+    settings->RemoveWindowSettings("orvale__MainWindow");
+    EXPECT_FALSE(readFile(settingsPath()).contains("77"));
+    ui->setTheme(UiTypes::Day);
+    EXPECT_TRUE(readFile(settingsPath()).contains("<LogFilesToKeep>77</LogFilesToKeep>"));
+}
+
+TEST_F(AppSettingsTest, WindowRecordsAreReplacedByName)
+{
+    auto settings = load();
+    settings->SetWindowSettings(window("orvale__MainWindow", 1, "a", 1, 1, false));
+    settings->SetWindowSettings(window("orvale__MainWindow", 2, "b", 2, 2, true));
+    const WindowSettings w = settings->GetWindowSettings("orvale__MainWindow");
+    EXPECT_EQ(w.screenNumber(), 2);
+    EXPECT_EQ(w.screenConfig(), "b");
+    EXPECT_EQ(readFile(settingsPath()).count("<orvale__MainWindow>"), 1);
+
+    settings->RemoveWindowSettings("orvale__MainWindow");
+    settings->RemoveWindowSettings("never stored");
+    expectDefaultWindow(settings->GetWindowSettings("orvale__MainWindow"), "");
+}
+
+TEST_F(AppSettingsTest, UnreadableFileIsKeptAsBadBeforeFirstSave)
+{
+    struct Case { const char* name; QByteArray content; const char* message; };
+    const Case cases[] = {
+        {"syntax error", "<Settings><UI><Theme>Night</UI>", "Unable to read settings file"},
+        {"other root", "<Project Version=\"1\"/>", "Unable to find Settings element in settings"},
+        {"empty file", "", "Unable to read settings file"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        QFile::remove(settingsPath());
+        writeSettings(c.content);
+        {
+            QFile old(settingsPath() + ".bad");
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("an older bad file");
+        }
+        LogCapture capture;
+        auto settings = load();
+        EXPECT_TRUE(capture.contains(std::string("(E): ") + c.message));
+        EXPECT_EQ(settings->GetUiSettings()->getTheme(), UiTypes::Day);
+        EXPECT_EQ(readFile(settingsPath()), c.content); // loading alone keeps it
+
+        settings->GetUiSettings()->setTheme(UiTypes::Night);
+        EXPECT_EQ(readFile(settingsPath() + ".bad"), c.content);
+        EXPECT_TRUE(readFile(settingsPath()).contains("<Theme>Night</Theme>"));
+
+        // Later saves replace the good file and leave the kept one alone.
+        settings->GetUiSettings()->setTheme(UiTypes::Day);
+        EXPECT_EQ(readFile(settingsPath() + ".bad"), c.content);
+        EXPECT_TRUE(readFile(settingsPath()).contains("<Theme>Day</Theme>"));
+    }
+}
+
+TEST_F(AppSettingsTest, FailedSaveKeepsOldFileAndValuesInMemory)
+{
+    auto settings = load();
+    settings->GetUiSettings()->setTheme(UiTypes::Night);
+    const QByteArray saved = readFile(settingsPath());
+    ASSERT_TRUE(saved.contains("<Theme>Night</Theme>"));
+
+    LogCapture capture;
+    {
+        test::ReadOnlyFolder readOnly(folder());
+        if (!readOnly.isReadOnly())
+            GTEST_SKIP() << "cannot make a folder read-only here";
+        settings->GetUiSettings()->setTheme(UiTypes::Day);
+    }
+    EXPECT_TRUE(capture.contains("(E): Unable to write settings file"));
+    EXPECT_EQ(readFile(settingsPath()), saved);
+    EXPECT_EQ(settings->GetUiSettings()->getTheme(), UiTypes::Day);
+}
+
+TEST_F(AppSettingsTest, FolderThatCannotBeCreatedIsReported)
+{
+    auto settings = load();
+    const QString parent = QFileInfo(folder()).absolutePath();
+    ASSERT_TRUE(QDir().mkpath(parent));
+    LogCapture capture;
+    {
+        test::ReadOnlyFolder readOnly(parent);
+        if (!readOnly.isReadOnly())
+            GTEST_SKIP() << "cannot make a folder read-only here";
+        settings->GetUiSettings()->setTheme(UiTypes::Night);
+    }
+    EXPECT_TRUE(capture.contains("(E): Unable to create folder " + folder().toStdString() + " for settings file"));
+    EXPECT_FALSE(QFileInfo::exists(settingsPath()));
+}
+
+TEST_F(AppSettingsTest, RefusedElementStopsTheSave)
+{
+    auto settings = load();
+    settings->GetUiSettings()->setTheme(UiTypes::Night);
+    const QByteArray saved = readFile(settingsPath());
+
+    LogCapture capture;
+    settings->SetWindowSettings(window("not a name", 0, "", 0, 0, true)); // must not throw
+    EXPECT_TRUE(capture.contains("(E): Exception std::bad_alloc occurred @ '../../src/data/Settings/AppSettings::AddKeyValue() Line "));
+    EXPECT_EQ(readFile(settingsPath()), saved);
+}
+
+TEST_F(AppSettingsTest, SingletonForwardsToItsParts)
+{
+    AppSettings* settings = AppSettings::Instance();
+    ASSERT_EQ(settings, AppSettings::Instance());
+    ASSERT_NE(settings->GetUiSettings(), nullptr);
+    ASSERT_NE(settings->GetUnitSettings(), nullptr);
+    ASSERT_NE(settings->GetLoggingSettings(), nullptr);
+    expectDefaultWindow(settings->GetWindowSettings("never stored"), "");
+
+    settings->SetWindowSettings(window("orvale__AboutDialog", 3, "x", 1, 2, false));
+    EXPECT_EQ(settings->GetWindowSettings("orvale__AboutDialog").screenNumber(), 3);
+    EXPECT_TRUE(readFile(settingsPath()).contains("<orvale__AboutDialog>"));
+    settings->RemoveWindowSettings("orvale__AboutDialog");
+}
+
+TEST(SettingsTextsTest, TablesConvertBothWaysIgnoringCase)
+{
+    EXPECT_EQ(UiTypes::toolbarPositionToString(UiTypes::Top), "Top");
+    EXPECT_EQ(UiTypes::toolbarPositionToString(UiTypes::Right), "Right");
+    EXPECT_EQ(UiTypes::themeToString(UiTypes::Night), "Night");
+    EXPECT_EQ(UiTypes::themeToString(UiTypes::Day), "Day");
+    EXPECT_EQ(UnitSettings::measurementUnitsToString(UnitSettings::Metric), "Metric");
+    EXPECT_EQ(UnitSettings::measurementUnitsToString(UnitSettings::Imperial), "Imperial");
+    EXPECT_EQ(UnitSettings::temperatureUnitsToString(UnitSettings::Celsius), "C");
+    EXPECT_EQ(UnitSettings::temperatureUnitsToString(UnitSettings::Fahrenheit), "F");
+    EXPECT_EQ(UiTypes::themeToString(static_cast<UiTypes::UiTheme>(2)), "");
+    EXPECT_EQ(UnitSettings::temperatureUnitsToString(static_cast<UnitSettings::TemperatureType>(-1)), "");
+
+    UiTypes::UiTheme theme = UiTypes::Day;
+    EXPECT_TRUE(UiTypes::themeFromString("NIGHT", &theme));
+    EXPECT_EQ(theme, UiTypes::Night);
+    EXPECT_FALSE(UiTypes::themeFromString("Nite", &theme));
+    EXPECT_EQ(theme, UiTypes::Night);
+    EXPECT_FALSE(UiTypes::themeFromString("Day", nullptr));
+
+    UiTypes::ToolbarPosition position = UiTypes::Top;
+    EXPECT_TRUE(UiTypes::toolbarPositionFromString("right", &position));
+    EXPECT_EQ(position, UiTypes::Right);
+    EXPECT_FALSE(UiTypes::toolbarPositionFromString("", &position));
+
+    UnitSettings::MeasurementType measurement = UnitSettings::Metric;
+    EXPECT_TRUE(UnitSettings::measurementUnitsFromString("IMPERIAL", &measurement));
+    EXPECT_EQ(measurement, UnitSettings::Imperial);
+    UnitSettings::TemperatureType temperature = UnitSettings::Celsius;
+    EXPECT_TRUE(UnitSettings::temperatureUnitsFromString("f", &temperature));
+    EXPECT_EQ(temperature, UnitSettings::Fahrenheit);
+    EXPECT_FALSE(UnitSettings::temperatureUnitsFromString("Kelvin", &temperature));
+    EXPECT_EQ(temperature, UnitSettings::Fahrenheit);
+}
