@@ -117,25 +117,54 @@ double Environment::getTemperature() const
 
 void Environment::setAirLossEnabled(bool enabled)
 {
-    Lock lock(m_mutex);
-    set(enabled, m_temperature, m_humidity);
+    bool changed = false;
+    {
+        Lock lock(m_mutex);
+        changed = store(enabled, m_temperature, m_humidity);
+    }
+    if (changed)
+        onPropChange(PropChange::EnvironmentChanged);
 }
 
 void Environment::setHumidity(double humidityPercent)
 {
-    Lock lock(m_mutex);
-    set(m_airLoss, m_temperature, humidityPercent);
+    bool changed = false;
+    {
+        Lock lock(m_mutex);
+        changed = store(m_airLoss, m_temperature, humidityPercent);
+    }
+    if (changed)
+        onPropChange(PropChange::EnvironmentChanged);
 }
 
 void Environment::setTemperature(double temperatureCelsius)
 {
-    Lock lock(m_mutex);
-    set(m_airLoss, temperatureCelsius, m_humidity);
+    bool changed = false;
+    {
+        Lock lock(m_mutex);
+        changed = store(m_airLoss, temperatureCelsius, m_humidity);
+    }
+    if (changed)
+        onPropChange(PropChange::EnvironmentChanged);
 }
 
 void Environment::set(bool airLoss, double t, double h)
 {
-    Lock lock(m_mutex);
+    bool changed = false;
+    {
+        Lock lock(m_mutex);
+        changed = store(airLoss, t, h);
+    }
+    // The listeners hear of the change after the values lock is released (the notifier's
+    // own lock stays held along the chain). They and every other thread read the new
+    // values already, and a worker reading the speed of sound or the air loss meanwhile
+    // is not held up by the whole chain of recalculations the change sets off.
+    if (changed)
+        onPropChange(PropChange::EnvironmentChanged);
+}
+
+bool Environment::store(bool airLoss, double t, double h)
+{
     // Unusable values keep what is stored, so that the speed of sound never turns NaN.
     if (std::isnan(h))
         h = m_humidity;
@@ -155,11 +184,11 @@ void Environment::set(bool airLoss, double t, double h)
             m_speedOfSoundInv = kFallbackSpeedOfSoundInv;
         }
     } else if (airLoss == m_airLoss) {
-        return;
+        return false;
     }
     m_airLoss = airLoss;
     m_airLossCache.clear();
-    onPropChange(PropChange::EnvironmentChanged);
+    return true;
 }
 
 double Environment::getSpeedOfSound() const

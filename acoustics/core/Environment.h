@@ -24,7 +24,8 @@ bool calcAirLossCoefficients(const double* freqs, double* out, std::size_t count
                              double humidityPercent);
 
 /// The process-wide air model. Every effective change is announced to the change
-/// listeners with EnvironmentChanged, while the environment's lock is held.
+/// listeners with EnvironmentChanged, on the changing thread, once the new values are
+/// stored and the values lock is released again.
 class Environment : public AcousticEnvironment, public PropChange
 {
 public:
@@ -54,6 +55,10 @@ public:
 
 private:
     Environment();
+
+    /// Stores the values as set describes, under the values lock held by the caller;
+    /// true when anything changed.
+    bool store(bool airLoss, double temperatureCelsius, double humidityPercent);
 
     mutable std::recursive_timed_mutex m_mutex;
     bool m_airLoss = false;

@@ -138,4 +138,38 @@ void DataSetImpl::sumArrivalData(const ArrivalList& arrivals, std::size_t first,
     }
 }
 
+void DataSetImpl::setNumPoints(std::size_t numPoints)
+{
+    std::lock_guard<std::recursive_timed_mutex> lock(mutex);
+    if (results.size() != numPoints)
+        results.resize(numPoints, {0, emptyResponse()});
+}
+
+void DataSetImpl::sumArrivalBlock(const ArrivalList& block, std::size_t count, std::size_t offset,
+                                  std::atomic<bool>& cancel)
+{
+    count = std::min(count, block.size());
+    {
+        std::lock_guard<std::recursive_timed_mutex> lock(mutex);
+        if (offset >= results.size())
+            return;
+        count = std::min(count, results.size() - offset);
+    }
+
+    std::size_t largest = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        largest = std::max(largest, block[i].second.size());
+    const std::size_t interval = checkInterval(largest);
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        if ((offset + i) % interval == 0)
+        {
+            if (cancel.load())
+                return;
+            std::this_thread::yield();
+        }
+        results[offset + i] = {block[i].first, summer.sumArrivals(block[i].second)};
+    }
+}
+
 } // namespace orvale::acoustics

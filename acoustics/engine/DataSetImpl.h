@@ -40,6 +40,17 @@ public:
     void sumArrivalData(const ArrivalList& arrivals, std::size_t first, std::size_t end,
                         std::atomic<bool>& cancel, const std::size_t* maxArrivalCount);
 
+    /// Sizes the point results for a set of numPoints points (dropping surplus results,
+    /// adding empty ones); done once before sumArrivalBlock writes any range.
+    void setNumPoints(std::size_t numPoints);
+    /// Sums the first count entries of a block of consecutive points into the results
+    /// offset, offset + 1, ... (entries beyond the sized results are ignored), checking the
+    /// cancel flag as sumArrivalData does (at the block's largest arrival count). Several
+    /// calls may run at once over disjoint ranges; a cancelled call leaves the rest of its
+    /// block empty.
+    void sumArrivalBlock(const ArrivalList& block, std::size_t count, std::size_t offset,
+                         std::atomic<bool>& cancel);
+
     /// Points between two cancellation checks for a maximum arrival count: 512 halved
     /// for each doubling of the count, at least 1.
     static std::size_t checkInterval(std::size_t maxArrivalCount);

@@ -32,7 +32,7 @@ void LoudspeakerNodeFactory::LoadCatalogue(const std::string& folder)
     catalogue.initialize(folder);
     const auto& errors = catalogue.getLoadErrors();
     for (std::size_t i = known; i < errors.size(); ++i) {
-        DuskwingLogger::instance()->log(LogLevel::Warning,
+        DuskwingLogger::instance()->log(LogLevel::Error,
                                         QStringLiteral("Unable to load loudspeaker file %1: %2")
                                             .arg(QString::fromStdString(errors[i].path),
                                                  QString::fromStdString(errors[i].reason)));

@@ -1,5 +1,7 @@
 #include "src/data/Nodes/NodeSerializationHelper.h"
 
+#include "src/data/Nodes/BeamSpeakerClusterNode.h"
+#include "src/data/Nodes/LoudspeakerClusterNode.h"
 #include "src/data/Nodes/LoudspeakerNode.h"
 #include "src/data/Nodes/PhysicalNode.h"
 #include "src/data/Nodes/QuadNode.h"
@@ -23,6 +25,8 @@ const FactoryTable& Factories()
          }},
         {"QuadNode", &QuadNode::FromPropertyMap},
         {"LoudspeakerNode", &LoudspeakerNode::FromPropertyMap},
+        {"LoudspeakerClusterNode", &LoudspeakerClusterNode::FromPropertyMap},
+        {"BeamSpeakerClusterNode", &BeamSpeakerClusterNode::FromPropertyMap},
     };
     return table;
 }

@@ -1,5 +1,7 @@
 #include "src/data/Nodes/QuadNode.h"
 
+#include "src/data/App/OrvaleApp.h"
+
 #include <cmath>
 #include <locale>
 #include <sstream>
@@ -80,6 +82,23 @@ QuadNode::QuadNode(const std::string& name, const math::Vec3& p1, const math::Ve
 }
 
 QuadNode::~QuadNode() = default;
+
+void QuadNode::OnAdded(const std::shared_ptr<Node>& self)
+{
+    SurfaceNode::OnAdded(self);
+    OrvaleApp* app = OrvaleApp::Get();
+    if (app && app->engine)
+        app->engine->AddSurface(std::weak_ptr<acoustics::ISurface>(std::dynamic_pointer_cast<acoustics::ISurface>(self)));
+}
+
+void QuadNode::OnRemoving(const std::shared_ptr<Node>& self)
+{
+    OrvaleApp* app = OrvaleApp::Get();
+    if (app && app->engine)
+        app->engine->RemoveSurface(
+            std::weak_ptr<acoustics::ISurface>(std::dynamic_pointer_cast<acoustics::ISurface>(self)));
+    SurfaceNode::OnRemoving(self);
+}
 
 std::string QuadNode::TypeName() const
 {

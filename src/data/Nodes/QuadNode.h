@@ -42,6 +42,11 @@ public:
              const math::Vec3& p4, const QColor& color, double listenerHeight, double rotation);
     ~QuadNode() override;
 
+    // While the node is in the project tree it is registered as a surface with the
+    // application's engine; without application object or engine nothing happens.
+    void OnAdded(const std::shared_ptr<Node>& self) override;
+    void OnRemoving(const std::shared_ptr<Node>& self) override;
+
     // "QuadNode".
     std::string TypeName() const override;
 

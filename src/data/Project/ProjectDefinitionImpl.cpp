@@ -4,6 +4,7 @@
 #include "src/data/File/HierarchicalFile.h"
 #include "src/data/File/HierarchicalFileElement.h"
 #include "src/data/Logging/DuskwingLogger.h"
+#include "src/data/Nodes/BeamSpeakerClusterNode.h"
 #include "src/data/Nodes/NodeSerializationHelper.h"
 #include "src/data/Spl/SplTypes.h"
 #include "src/export/EaseExport.h"
@@ -455,6 +456,15 @@ bool ProjectDefinition::Impl::LoadNode(const std::shared_ptr<Node>& parent, cons
     {
         for (const auto& child : children->GetChildren())
             complete = LoadNode(node, *child) && complete;
+    }
+
+    // An array builds its beams only once it holds every module it was saved with;
+    // one still waiting would load without its beams.
+    const auto array = std::dynamic_pointer_cast<BeamSpeakerClusterNode>(node);
+    if (array && array->waitingForModules())
+    {
+        LogError(QStringLiteral("Array %1 lacks modules it was saved with").arg(QString::fromStdString(node->name())));
+        return false;
     }
     return complete;
 }

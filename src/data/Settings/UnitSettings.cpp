@@ -1,5 +1,7 @@
 #include "src/data/Settings/UnitSettings.h"
 
+#include "src/data/Settings/EnumTexts.h"
+
 #include <utility>
 
 namespace orvale {
@@ -16,33 +18,6 @@ const std::pair<UnitSettings::TemperatureType, const char*> TemperatureTexts[] =
     {UnitSettings::Fahrenheit, "F"},
 };
 
-template <typename Enum, size_t N>
-QString toText(const std::pair<Enum, const char*> (&table)[N], Enum value)
-{
-    for (const auto& entry : table)
-    {
-        if (entry.first == value)
-            return QString::fromLatin1(entry.second);
-    }
-    return QString("");
-}
-
-template <typename Enum, size_t N>
-bool fromText(const std::pair<Enum, const char*> (&table)[N], const QString& text, Enum* value)
-{
-    if (value == nullptr)
-        return false;
-    for (const auto& entry : table)
-    {
-        if (text.compare(QLatin1String(entry.second), Qt::CaseInsensitive) == 0)
-        {
-            *value = entry.first;
-            return true;
-        }
-    }
-    return false;
-}
-
 } // namespace
 
 UnitSettings::UnitSettings(QObject* parent) : QObject(parent)
@@ -51,22 +26,22 @@ UnitSettings::UnitSettings(QObject* parent) : QObject(parent)
 
 QString UnitSettings::measurementUnitsToString(MeasurementType units)
 {
-    return toText(MeasurementTexts, units);
+    return enumToText(MeasurementTexts, units);
 }
 
 QString UnitSettings::temperatureUnitsToString(TemperatureType units)
 {
-    return toText(TemperatureTexts, units);
+    return enumToText(TemperatureTexts, units);
 }
 
 bool UnitSettings::measurementUnitsFromString(const QString& text, MeasurementType* units)
 {
-    return fromText(MeasurementTexts, text, units);
+    return enumFromText(MeasurementTexts, text, units);
 }
 
 bool UnitSettings::temperatureUnitsFromString(const QString& text, TemperatureType* units)
 {
-    return fromText(TemperatureTexts, text, units);
+    return enumFromText(TemperatureTexts, text, units);
 }
 
 void UnitSettings::setMeasurementUnits(MeasurementType units)

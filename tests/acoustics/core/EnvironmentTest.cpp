@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <limits>
+#include <thread>
 #include <vector>
 
 using namespace orvale::acoustics;
@@ -196,4 +199,50 @@ TEST(AirModelTest, SpeedOfSound)
     // the vapour table is extrapolated below 5 and above 40 deg C
     EXPECT_GT(calcSpeedOfSound(45.0, 50.0), calcSpeedOfSound(45.0, 0.0));
     EXPECT_GT(calcSpeedOfSound(0.0, 50.0), calcSpeedOfSound(0.0, 0.0));
+}
+
+namespace {
+
+// A listener whose reaction needs a worker's read of the air model before it can return,
+// as a reaction that waits for calculation work would. The wait is bounded, so a read
+// that is held up by the notification shows as a failure, not as a hang.
+struct WaitsForAReaderOnAnotherThread : PropChangeListener
+{
+    std::thread reader;
+    std::promise<std::pair<double, std::size_t>> read;
+    bool readInTime = false;
+    double speedOfSound = 0.0;
+    std::size_t coefficientCount = 0;
+
+    void onPropChange(PropChange::ChangeType) override
+    {
+        if (reader.joinable())
+            return;
+        auto future = read.get_future();
+        reader = std::thread([this] {
+            Environment& env = Environment::instance();
+            read.set_value({env.getSpeedOfSound(), env.getAirLossCoefficients(Bandwidth::ThirdOctave).size()});
+        });
+        readInTime = future.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        if (readInTime)
+            std::tie(speedOfSound, coefficientCount) = future.get();
+    }
+};
+
+} // namespace
+
+TEST_F(EnvironmentTest, OtherThreadsReadTheNewAirWhileTheChangeIsBeingNotified)
+{
+    WaitsForAReaderOnAnotherThread listener;
+    Environment& env = Environment::instance();
+    env.addListener(&listener);
+    env.set(true, 30.0, 0.0);
+    env.removeListener(&listener);
+    ASSERT_TRUE(listener.reader.joinable());
+    listener.reader.join();
+
+    ASSERT_TRUE(listener.readInTime);
+    // Dry air at 30 deg C: 331.45 m/s scaled by the square root of the absolute temperature ratio.
+    EXPECT_NEAR(listener.speedOfSound, 331.45 * std::sqrt(303.15 / 273.15), 1e-9);
+    EXPECT_EQ(listener.coefficientCount, 28u);
 }

@@ -184,3 +184,53 @@ TEST(DataSetImpl, ChunksOnSeveralThreadsFillDisjointRanges)
     data.GetSPL(levels, Bandwidth::AllBands, 0.0);
     EXPECT_EQ(levels.size(), 1000u);
 }
+
+TEST(DataSetImpl, BlocksLandAtTheirOffsetAndStayWithinTheSizedResults)
+{
+    // Points 0..5; two blocks of a reused 4-entry buffer fill points 1..3 and 4..5.
+    DataSetImpl data;
+    data.setNumPoints(6);
+    std::atomic<bool> cancel{false};
+    DataSetImpl::ArrivalList block(4);
+    auto fill = [&](std::uint64_t firstId, std::size_t count, double power) {
+        for (std::size_t i = 0; i < count; ++i) {
+            block[i].first = firstId + i;
+            block[i].second.clear();
+            block[i].second.push_back(arrivalWithPowers([power](std::size_t) { return power; }));
+        }
+    };
+    fill(101, 3, kRef * 10.0);
+    data.sumArrivalBlock(block, 3, 1, cancel);
+    fill(104, 4, kRef * 100.0); // one entry more than the results can take
+    data.sumArrivalBlock(block, 4, 4, cancel);
+
+    DataSet::LevelList levels;
+    data.GetSPL(levels, Bandwidth::ThirdOctave, 1000.0);
+    ASSERT_EQ(levels.size(), 6u);
+    EXPECT_EQ(levels[0].first, 0u); // never written: silent
+    EXPECT_DOUBLE_EQ(levels[0].second, 0.0);
+    for (std::size_t p = 1; p <= 3; ++p) {
+        EXPECT_EQ(levels[p].first, 100 + p);
+        EXPECT_NEAR(levels[p].second, 10.0, 1e-9);
+    }
+    for (std::size_t p = 4; p <= 5; ++p) {
+        EXPECT_EQ(levels[p].first, 100 + p);
+        EXPECT_NEAR(levels[p].second, 20.0, 1e-9);
+    }
+
+    // A raised cancel flag stops at the first check: offset 0 is a check point.
+    DataSetImpl cancelled;
+    cancelled.setNumPoints(3);
+    cancel = true;
+    cancelled.sumArrivalBlock(block, 3, 0, cancel);
+    cancelled.GetSPL(levels, Bandwidth::ThirdOctave, 1000.0);
+    ASSERT_EQ(levels.size(), 3u);
+    for (const auto& level : levels)
+        EXPECT_DOUBLE_EQ(level.second, 0.0);
+
+    // An offset beyond the results writes nothing.
+    cancel = false;
+    cancelled.sumArrivalBlock(block, 3, 7, cancel);
+    cancelled.GetSPL(levels, Bandwidth::ThirdOctave, 1000.0);
+    EXPECT_EQ(levels.size(), 3u);
+}

@@ -1,6 +1,9 @@
 #include "NodesTestSupport.h"
 #include "SampleCatalogueSupport.h"
 
+#include "acoustics/cluster/LoudspeakerCluster.h"
+#include "src/data/Nodes/BeamSpeakerClusterNode.h"
+#include "src/data/Nodes/LoudspeakerClusterNode.h"
 #include "src/data/Nodes/LoudspeakerNode.h"
 #include "src/data/Nodes/LoudspeakerNodeFactory.h"
 #include "src/data/Nodes/NodeSerializationHelper.h"
@@ -65,6 +68,24 @@ TEST(NodeSerializationHelperTest, RebuildsEveryNodeKindFromItsTypeNameAndMap)
     std::shared_ptr<Node> module = LoudspeakerNodeFactory::instance().getLoudspeaker("QLA40");
     module->setName("Module");
     ExpectRebuiltAlike(module);
+
+    auto cluster = std::make_shared<LoudspeakerClusterNode>(acoustics::LoudspeakerCluster::create());
+    cluster->setName("Fill");
+    cluster->setUserNote("front fill");
+    cluster->setDelay(3.5);
+    ExpectRebuiltAlike(cluster);
+
+    // An array read alone waits for its modules before it builds its beams, so only
+    // its class and name are compared here (the project file tests load it whole).
+    auto array = BeamSpeakerClusterNode::Create(acoustics::LoudspeakerCluster::create());
+    array->setName("Main");
+    array->AddChild(LoudspeakerNodeFactory::instance().getLoudspeaker("QLA40"));
+    Node::PropertyMap map;
+    array->ToPropertyMap(map);
+    const auto rebuilt = NodeSerializationHelper::CreateNodeFromPropertyMap("BeamSpeakerClusterNode", map);
+    ASSERT_TRUE(rebuilt);
+    EXPECT_EQ(rebuilt->TypeName(), "BeamSpeakerClusterNode");
+    EXPECT_EQ(rebuilt->name(), "Main");
 }
 
 TEST(NodeSerializationHelperTest, UnknownTypeNamesGiveNoNodeAndNoMessage)

@@ -1,0 +1,267 @@
+#include "Nodes/SampleCatalogueSupport.h"
+#include "support/ProjectFixture.h"
+
+#include "acoustics/cluster/LoudspeakerCluster.h"
+#include "src/data/Nodes/BeamSpeakerClusterNode.h"
+#include "src/data/Nodes/LoudspeakerClusterNode.h"
+#include "src/data/Nodes/LoudspeakerNode.h"
+#include "src/data/Nodes/LoudspeakerNodeFactory.h"
+#include "src/data/Nodes/QuadNode.h"
+#include "support/LogCapture.h"
+
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace orvale;
+using orvale::project_test::ProjectFixture;
+using orvale::project_test::ReadXml;
+using orvale::project_test::WriteXml;
+using orvale::test::LogCapture;
+using Algorithm = acoustics::BeamSteer::BeamAlgorithm;
+
+namespace {
+
+std::shared_ptr<BeamSpeakerClusterNode> NewArray(const std::string& name, int modules)
+{
+    auto array = BeamSpeakerClusterNode::Create(acoustics::LoudspeakerCluster::create());
+    array->setName(name);
+    for (int i = 0; i < modules; ++i)
+        array->AddChild(LoudspeakerNodeFactory::instance().getLoudspeaker("QLA40"));
+    return array;
+}
+
+// Every node of a subtree in pre-order with its type name and property map.
+struct Flat
+{
+    std::string typeName;
+    Node::PropertyMap map;
+};
+
+void Flatten(const std::shared_ptr<Node>& node, std::vector<Flat>& out)
+{
+    out.push_back({node->TypeName(), {}});
+    node->ToPropertyMap(out.back().map);
+    for (const auto& child : node->children())
+        Flatten(child, out);
+}
+
+// The value texts are alike: the same text between their numbers, and numbers that
+// agree to the six significant digits of the file.
+void ExpectValuesAlike(const std::string& key, const std::string& a, const std::string& b)
+{
+    static const QRegularExpression number(QStringLiteral("[-+]?(\\d+\\.?\\d*|\\.\\d+)([eE][-+]?\\d+)?"));
+    const QString qa = QString::fromStdString(a);
+    const QString qb = QString::fromStdString(b);
+    QString restA = qa;
+    QString restB = qb;
+    restA.replace(number, QStringLiteral("#"));
+    restB.replace(number, QStringLiteral("#"));
+    ASSERT_EQ(restA.toStdString(), restB.toStdString()) << key << ": " << a << " / " << b;
+    auto ia = number.globalMatch(qa);
+    auto ib = number.globalMatch(qb);
+    while (ia.hasNext() && ib.hasNext())
+    {
+        const double x = ia.next().captured().toDouble();
+        const double y = ib.next().captured().toDouble();
+        EXPECT_NEAR(x, y, 2e-5 * std::max({1.0, std::abs(x), std::abs(y)})) << key << ": " << a << " / " << b;
+    }
+}
+
+std::vector<Flat> Flatten(const std::shared_ptr<Node>& node)
+{
+    std::vector<Flat> out;
+    Flatten(node, out);
+    return out;
+}
+
+void ExpectTreesAlike(const std::vector<Flat>& a, const std::vector<Flat>& b)
+{
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t i = 0; i < a.size(); ++i)
+    {
+        SCOPED_TRACE("node " + std::to_string(i) + " " + a[i].typeName);
+        EXPECT_EQ(a[i].typeName, b[i].typeName);
+        ASSERT_EQ(a[i].map.size(), b[i].map.size());
+        for (const auto& [key, value] : a[i].map)
+        {
+            ASSERT_EQ(b[i].map.count(key), 1u) << key;
+            ExpectValuesAlike(key, value, b[i].map.at(key));
+        }
+    }
+}
+
+std::shared_ptr<QuadNode> Floor()
+{
+    auto quad = std::make_shared<QuadNode>("Floor", math::Vec3(-10, -10, 0), math::Vec3(10, -10, 0),
+                                           math::Vec3(10, 10, 0), math::Vec3(-10, 10, 0), QColor(90, 90, 90, 255),
+                                           1.2, 0.0);
+    quad->setTransparent(true);
+    return quad;
+}
+
+// An array with settings away from every default.
+std::shared_ptr<BeamSpeakerClusterNode> ShapedArray(const std::string& name, int modules, unsigned beams,
+                                                    Algorithm algorithm)
+{
+    auto array = NewArray(name, modules);
+    array->setTransform(math::Mat4::Translation(math::Vec3(1.5, -4, 2.25)));
+    array->setZRotation(0.5);
+    array->setPitch(-0.125);
+    array->setUserNote("hung from the truss");
+    array->setLocked(true);
+    array->setDelay(12.5);
+    array->setMuted(modules == 2);
+    array->setClusterGain(-6.0);
+    while (array->numBeams() < beams)
+    {
+        const unsigned before = array->numBeams();
+        array->setNumBeams(beams);
+        if (array->numBeams() == before)
+            break;
+    }
+    for (unsigned i = 0; i < array->numBeams(); ++i)
+    {
+        array->setAlgorithm(i, algorithm);
+        array->setGain(i, -2.5 - i);
+        array->setTopRearValues(i, 0.25 + 0.125 * i, 12.5);
+        array->setBottomFrontValues(i, -0.375, 6.0 + i);
+        array->setSmoothing(i, i == 0);
+    }
+    return array;
+}
+
+} // namespace
+
+TEST_F(ProjectFixture, ArraysOfEveryShapeComeBackPropertyForProperty)
+{
+    REQUIRE_SAMPLE_CATALOGUE();
+    const QString file = path("arrays.at");
+    for (int modules = 1; modules <= 3; ++modules)
+    {
+        for (unsigned beams = 1; beams <= 2; ++beams)
+        {
+            for (const Algorithm algorithm :
+                 {Algorithm::SymmetricalSpreadSteer, Algorithm::AsymmetricalSteer, Algorithm::AsymmetricalSpiral})
+            {
+                SCOPED_TRACE(std::to_string(modules) + " modules, " + std::to_string(beams) + " beams, algorithm "
+                             + std::to_string(algorithm));
+                project_test::ResetDocument();
+                root()->AddChild(Floor());
+                auto array = ShapedArray("Main", modules, beams, algorithm);
+                root()->AddChild(array);
+                ASSERT_EQ(array->children().size(), static_cast<std::size_t>(modules));
+                ASSERT_GE(array->numBeams(), 1u);
+                for (unsigned i = 0; i < array->numBeams(); ++i)
+                    ASSERT_EQ(array->algorithm(i), algorithm);
+
+                const std::vector<Flat> before = Flatten(root());
+                const unsigned savedBeams = array->numBeams();
+
+                ASSERT_TRUE(document()->Save(file));
+                project_test::EmptyVenue();
+                LogCapture log;
+                ASSERT_TRUE(document()->Load(file));
+                EXPECT_TRUE(log.lines().empty()) << log.lines().front();
+
+                ASSERT_EQ(root()->children().size(), 2u);
+                auto loaded = std::dynamic_pointer_cast<BeamSpeakerClusterNode>(root()->children()[1]);
+                ASSERT_TRUE(loaded);
+                EXPECT_FALSE(loaded->waitingForModules());
+                EXPECT_EQ(loaded->numBeams(), savedBeams);
+                EXPECT_EQ(loaded->cluster()->getNumComponents(), static_cast<std::uint64_t>(modules));
+                EXPECT_DOUBLE_EQ(loaded->delay(), 12.5);
+                EXPECT_EQ(loaded->muted(), modules == 2);
+                EXPECT_DOUBLE_EQ(loaded->clusterGain(), array->clusterGain());
+                EXPECT_DOUBLE_EQ(loaded->gain(0), -2.5);
+                EXPECT_TRUE(loaded->smoothing(0));
+                EXPECT_EQ(loaded->userNote(), "hung from the truss");
+                ExpectTreesAlike(before, Flatten(root()));
+            }
+        }
+    }
+}
+
+TEST_F(ProjectFixture, ADamagedArrayFailsTheLoadWithItsReason)
+{
+    REQUIRE_SAMPLE_CATALOGUE();
+    root()->AddChild(Floor());
+    root()->AddChild(ShapedArray("Left", 2, 2, Algorithm::AsymmetricalSteer));
+    root()->AddChild(ShapedArray("Right", 3, 1, Algorithm::SymmetricalSpreadSteer));
+    const QString good = path("good.at");
+    ASSERT_TRUE(document()->Save(good));
+    ASSERT_TRUE(document()->Load(good));
+    ASSERT_EQ(root()->TreeSize(), 1 + 1 + 3 + 4);
+
+    const auto arrayElement = [](QDomDocument& xml, int index) {
+        QDomElement e = xml.documentElement()
+                            .firstChildElement("Venue")
+                            .firstChildElement()
+                            .firstChildElement("Children")
+                            .firstChildElement("BeamSpeakerClusterNode");
+        return index == 0 ? e : e.nextSiblingElement("BeamSpeakerClusterNode");
+    };
+    const auto setKey = [](QDomElement element, const QString& key, const QString& text) {
+        QDomElement k = element.firstChildElement(key);
+        k.firstChild().setNodeValue(text);
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void(QDomDocument&)> damage;
+        const char* logged;
+    };
+    const std::vector<Case> cases = {
+        {"a module missing from the catalogue",
+         [&](QDomDocument& xml) {
+             setKey(arrayElement(xml, 0).firstChildElement("Children").lastChildElement(), "LoudspeakerName",
+                    "QLA99");
+         },
+         "QLA99"},
+        {"a fourth module the cluster refuses",
+         [&](QDomDocument& xml) {
+             QDomElement children = arrayElement(xml, 1).firstChildElement("Children");
+             children.appendChild(children.lastChildElement().cloneNode(true));
+         },
+         "Unable to add LoudspeakerNode"},
+        {"an array still waiting for its modules",
+         [&](QDomDocument& xml) {
+             QDomElement children = arrayElement(xml, 1).firstChildElement("Children");
+             children.removeChild(children.lastChildElement());
+         },
+         "Array Right lacks modules it was saved with"},
+        {"four modules", [&](QDomDocument& xml) { setKey(arrayElement(xml, 1), "NumModules", "4"); },
+         "Unable to read property NumModules"},
+        {"no modules", [&](QDomDocument& xml) { setKey(arrayElement(xml, 0), "NumModules", "0"); },
+         "Unable to read property NumModules"},
+        {"three beams", [&](QDomDocument& xml) { setKey(arrayElement(xml, 0), "NumBeams", "3"); },
+         "Unable to read property NumBeams"},
+        {"an unknown algorithm", [&](QDomDocument& xml) { setKey(arrayElement(xml, 0), "Algorithm1", "4"); },
+         "Unable to read property Algorithm1"},
+        {"a cluster gain that is no number",
+         [&](QDomDocument& xml) { setKey(arrayElement(xml, 1), "ClusterGain", "loud"); },
+         "Unable to read property ClusterGain"},
+    };
+
+    const QString file = path("damaged.at");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        QDomDocument xml = ReadXml(good);
+        c.damage(xml);
+        ASSERT_TRUE(WriteXml(file, xml));
+        LogCapture log;
+        EXPECT_FALSE(document()->Load(file));
+        EXPECT_TRUE(log.contains(c.logged));
+        EXPECT_TRUE(log.contains("Load of venue failed"));
+        EXPECT_TRUE(root()->children().empty());
+        EXPECT_TRUE(document()->fileName().isEmpty());
+        EXPECT_FALSE(document()->fileModified());
+        EXPECT_FALSE(ProjectDefinition::recentFileList().contains(file));
+    }
+}
