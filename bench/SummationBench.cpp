@@ -5,6 +5,8 @@
 #include "bench/AllocationCounter.h"
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <chrono>
 #include <cmath>
 
@@ -187,6 +189,35 @@ SummationFigures measureSummation(const std::vector<std::vector<Arrival>>& lists
     }
     figures.allocationsLargest = allocationsOnThisThread() - before;
     return figures;
+}
+
+double measureParallelScaling(const std::vector<std::vector<Arrival>>& lists, int threads, double minSeconds)
+{
+    if (lists.empty() || threads < 1)
+        return 0.0;
+    const ArrivalsSumCrossPower summer;
+    // Lists summed by all threads together per second.
+    auto run = [&](int count) {
+        std::atomic<bool> stop{false};
+        std::atomic<long> passes{0};
+        std::vector<std::thread> pool;
+        for (int t = 0; t < count; ++t)
+            pool.emplace_back([&] {
+                for (std::size_t l = 0; !stop.load(); l = (l + 1) % lists.size()) {
+                    g_sink = summer.sumArrivals(lists[l]).getGains()[14];
+                    passes.fetch_add(1);
+                }
+            });
+        const auto start = Clock::now();
+        std::this_thread::sleep_for(std::chrono::duration<double>(minSeconds));
+        stop.store(true);
+        for (auto& thread : pool)
+            thread.join();
+        return static_cast<double>(passes.load()) / std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    const double one = run(1);
+    const double many = run(threads);
+    return one > 0.0 ? many / one : 0.0;
 }
 
 } // namespace orvale::bench

@@ -27,4 +27,9 @@ struct SummationFigures
 /// terms, each for at least minSeconds.
 SummationFigures measureSummation(const std::vector<std::vector<acoustics::Arrival>>& lists, double minSeconds);
 
+/// The machine's own scaling: the throughput of the summation run on that many threads at
+/// once (each over all the lists, no engine) over that of one thread.
+double measureParallelScaling(const std::vector<std::vector<acoustics::Arrival>>& lists, int threads,
+                              double minSeconds);
+
 } // namespace orvale::bench

@@ -159,6 +159,11 @@ int main(int argc, char** argv)
                     static_cast<unsigned long long>(sum.allocationsLargest), sum.largestList,
                     verdict(sum.allocationsLargest == sum.allocationsSmallest));
 
+        const double scaling = measureParallelScaling(samples, workers, options.minSeconds * 2.0);
+        std::printf("  the same sums on %d threads at once, no engine: %.2f x the throughput of one thread\n"
+                    "  (what this machine allows the calculation's speed-up)\n",
+                    workers, scaling);
+
         if (!options.calculation)
             return 0;
 

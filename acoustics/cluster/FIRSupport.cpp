@@ -11,7 +11,6 @@ namespace orvale::acoustics {
 
 namespace {
 
-constexpr double kPi = math::kPi;
 constexpr std::size_t kN = FIRSupport::kFftLength;
 
 // cos(2πk/N) and −sin(2πk/N) for k = 0 … N/2, built once.
@@ -20,7 +19,7 @@ const std::vector<double>& cosTable()
     static const std::vector<double> table = [] {
         std::vector<double> t(FIRSupport::kHalfBins);
         for (std::size_t k = 0; k < t.size(); ++k)
-            t[k] = std::cos(2.0 * kPi * double(k) / double(kN));
+            t[k] = std::cos(2.0 * math::kPi * double(k) / double(kN));
         return t;
     }();
     return table;
@@ -31,7 +30,7 @@ const std::vector<double>& sinTable()
     static const std::vector<double> table = [] {
         std::vector<double> t(FIRSupport::kHalfBins);
         for (std::size_t k = 0; k < t.size(); ++k)
-            t[k] = -std::sin(2.0 * kPi * double(k) / double(kN));
+            t[k] = -std::sin(2.0 * math::kPi * double(k) / double(kN));
         return t;
     }();
     return table;
@@ -124,9 +123,9 @@ std::vector<double> FIRSupport::fracdly(double firsize, double delta,
     std::vector<double> taps(std::min<std::size_t>(static_cast<std::size_t>(firsize), count));
     for (std::size_t i = 0; i < taps.size(); ++i)
     {
-        const double px = kPi * x[i];
+        const double px = math::kPi * x[i];
         const double sinc = x[i] == 0.0 ? 1.0 : std::sin(px) / px;
-        const double window = 0.54 - 0.46 * std::cos(2.0 * kPi * (x[i] + length / 2.0) / length);
+        const double window = 0.54 - 0.46 * std::cos(2.0 * math::kPi * (x[i] + length / 2.0) / length);
         taps[i] = window * sinc;
     }
     return taps;

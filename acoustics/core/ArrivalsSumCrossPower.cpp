@@ -1,6 +1,7 @@
 #include "acoustics/core/ArrivalsSumCrossPower.h"
 
 #include "acoustics/core/CepstralBasisTables.h"
+#include "acoustics/math/MathUtil.h"
 
 #include <cmath>
 
@@ -8,7 +9,7 @@ namespace orvale::acoustics {
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
+using math::kTwoPi;
 
 bool hasBands(const CepstralBasis& basis, std::size_t n)
 {

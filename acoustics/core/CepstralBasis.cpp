@@ -3,6 +3,7 @@
 #include "acoustics/core/CepstralBasisTables.h"
 #include "acoustics/core/Decibel.h"
 #include "acoustics/core/Phase.h"
+#include "acoustics/math/MathUtil.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +13,7 @@ namespace orvale::acoustics {
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
+using math::kTwoPi;
 constexpr double kEpsilon = 2.220446049250313e-16;
 
 const MemoryBlock<double>& bandFreqs()

@@ -1,10 +1,12 @@
 #include "acoustics/core/Phase.h"
 
+#include "acoustics/math/MathUtil.h"
+
 namespace orvale::acoustics {
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
+using math::kTwoPi;
 
 double radiansPerCycleAndUnit(Phase::Time u)
 {

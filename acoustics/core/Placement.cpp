@@ -46,7 +46,7 @@ void Placement::setTransform(math::Mat4 transform)
 
 bool Placement::setLocation(math::Vec3 location)
 {
-    if (!std::isfinite(location.x) || !std::isfinite(location.y) || !std::isfinite(location.z))
+    if (!location.IsFinite())
         return false;
     Guard lock(m_placementMutex);
     if (math::IsEqual(location.x, m_location.x) && math::IsEqual(location.y, m_location.y)

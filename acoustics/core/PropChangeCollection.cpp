@@ -1,6 +1,7 @@
 #include "acoustics/core/PropChangeCollection.h"
 
-#include <chrono>
+#include "acoustics/core/SteadyClock.h"
+
 #include <thread>
 #include <vector>
 
@@ -44,8 +45,7 @@ void withCollectionAndSources(std::recursive_timed_mutex& collectionMutex,
 
 std::uint64_t PropChangeCollection::nowMilliseconds()
 {
-    const auto now = std::chrono::steady_clock::now().time_since_epoch();
-    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+    return steadyMilliseconds();
 }
 
 PropChangeCollection::PropChangeCollection() : m_changeStamp(nowMilliseconds())

@@ -1,12 +1,12 @@
 #include "acoustics/engine/EngineThread.h"
 
-#include <chrono>
 #include <deque>
 #include <mutex>
 #include <vector>
 
 #include <juce_core/juce_core.h>
 
+#include "acoustics/core/SteadyClock.h"
 #include "acoustics/engine/JobWrapper.h"
 #include "acoustics/engine/ThreadPool.h"
 
@@ -16,12 +16,6 @@ namespace {
 
 using Lock = std::lock_guard<std::recursive_timed_mutex>;
 using Queue = std::deque<std::unique_ptr<JobWrapper>>;
-
-std::int64_t steadyMilliseconds()
-{
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
 
 } // namespace
 
@@ -194,7 +188,7 @@ public:
         const auto start = steadyMilliseconds();
         while (condition())
         {
-            if (timeOutMs >= 0 && steadyMilliseconds() - start > timeOutMs)
+            if (timeOutMs >= 0 && steadyMilliseconds() - start > static_cast<std::uint64_t>(timeOutMs))
                 return false;
             juce::Thread::sleep(2);
         }

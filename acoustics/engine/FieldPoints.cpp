@@ -1,21 +1,13 @@
 #include "acoustics/engine/FieldPoints.h"
 
-#include <chrono>
-
 #include "acoustics/core/ScopedLockPair.h"
+#include "acoustics/core/SteadyClock.h"
 
 namespace orvale::acoustics {
 
 namespace {
 
 using Lock = std::lock_guard<std::recursive_timed_mutex>;
-
-std::uint64_t steadyMilliseconds()
-{
-    using namespace std::chrono;
-    return static_cast<std::uint64_t>(
-        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
 
 } // namespace
 

@@ -1,7 +1,6 @@
 #include "acoustics/engine/JobWrapper.h"
 
-#include <chrono>
-
+#include "acoustics/core/SteadyClock.h"
 #include "acoustics/engine/ThreadPool.h"
 
 namespace orvale::acoustics {
@@ -12,13 +11,6 @@ std::uint64_t nextJobId()
 {
     static std::atomic<std::uint64_t> counter{1};
     return counter.fetch_add(1);
-}
-
-std::uint64_t steadyMilliseconds()
-{
-    using namespace std::chrono;
-    return static_cast<std::uint64_t>(
-        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "acoustics/loudspeakers/LoudspeakerImpl.h"
 #include "acoustics/loudspeakers/Polar.h"
 #include "acoustics/loudspeakers/SpmFields.h"
+#include "acoustics/math/MathUtil.h"
 
 #include <juce_core/juce_core.h>
 
@@ -26,9 +27,6 @@ constexpr std::uint32_t kV6 = 0x10000006;
 constexpr std::uint32_t kV7 = 0x10000007;
 constexpr std::uint32_t kTransformerV1 = 0x10000001;
 constexpr unsigned kBands = 28;
-constexpr double kPi = 3.141592653589793;
-constexpr double kHalfPi = 1.5707963267948966;
-constexpr double kDegToRad = 0.017453292519943295;
 
 // Smallest number of bytes of one record, to check stored counts against the entry.
 constexpr std::uint64_t kMinTransformerRecord = 4 + 4 + 4 + 4;
@@ -308,7 +306,7 @@ std::shared_ptr<Polar> readPolar(ZipFile::ZipStream* s)
         skipString(s);
     }
     skipString(s);
-    const double resolution = readF32(s) * kDegToRad;
+    const double resolution = readF32(s) * math::kDegToRad;
     if (!std::isfinite(resolution))
         throw std::invalid_argument("Invalid arguments Polar::ctor");
     auto polar = std::make_shared<Polar>(math::Angle(resolution), kBands);
@@ -566,8 +564,7 @@ bool LoudspeakerFile::readSPM(std::unique_ptr<ZipFile::ZipStream> stream, std::s
             const double gain = readF32(s);
             const std::int32_t transformerId = readI32(s);
             const std::int32_t polarId = readI32(s);
-            if (!std::isfinite(roll) || !std::isfinite(pitch) || !std::isfinite(yaw) || !std::isfinite(location.x)
-                || !std::isfinite(location.y) || !std::isfinite(location.z))
+            if (!std::isfinite(roll) || !std::isfinite(pitch) || !std::isfinite(yaw) || !location.IsFinite())
                 throw SpmFormatError("Binary model entry: transducer placement not finite");
             auto transducer = std::make_shared<Transducer>(std::move(driverName), static_cast<std::int32_t>(i),
                                                            transformerId, polarId);
@@ -597,7 +594,7 @@ bool LoudspeakerFile::readSPM(std::unique_ptr<ZipFile::ZipStream> stream, std::s
                 auto corners = readDXFFace(s);
                 skipBytes(s, 8);
                 for (const auto& corner : corners)
-                    if (!std::isfinite(corner.x) || !std::isfinite(corner.y) || !std::isfinite(corner.z))
+                    if (!corner.IsFinite())
                         throw SpmFormatError("Binary model entry: drawing point not finite");
                 faces.emplace_back(code, std::move(corners));
                 break;
@@ -711,11 +708,11 @@ bool LoudspeakerFile::readConnections(const juce::XmlElement* connections, std::
         const double yaw = text(child(element, "Yaw")).getDoubleValue();
         const double roll = text(child(element, "Roll")).getDoubleValue();
         const double pitch = text(child(element, "Pitch")).getDoubleValue();
-        if (!inRange(yaw, -kPi, kPi))
+        if (!inRange(yaw, -math::kPi, math::kPi))
             throw std::invalid_argument("Invalid connection yaw");
-        if (!inRange(roll, -kPi, kPi))
+        if (!inRange(roll, -math::kPi, math::kPi))
             throw std::invalid_argument("Invalid connection roll");
-        if (!inRange(pitch, -kHalfPi, kHalfPi))
+        if (!inRange(pitch, -math::kHalfPi, math::kHalfPi))
             throw std::invalid_argument("Invalid connection pitch");
         const double x = text(child(element, "X")).getDoubleValue();
         const double y = text(child(element, "Y")).getDoubleValue();

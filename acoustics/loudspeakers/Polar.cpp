@@ -142,7 +142,7 @@ void Polar::setDirectivity(MemoryBlock<double> levels, MemoryBlock<double> delay
 
 CepstralBasis Polar::getDirectivity(math::Vector3T<double> v) const
 {
-    if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z))
+    if (!v.IsFinite())
         throw std::out_of_range("Polar::getDirectivity: direction is not finite");
 
     // Azimuth about the x axis, 0 to 360 degrees.

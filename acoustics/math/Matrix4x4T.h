@@ -241,6 +241,15 @@ public:
     }
     bool operator!=(const Matrix4x4T& b) const { return !(*this == b); }
 
+    /// True when no element is an infinity or NaN.
+    bool IsFinite() const
+    {
+        for (const T& e : m_e)
+            if (!std::isfinite(e))
+                return false;
+        return true;
+    }
+
 private:
     const T& at(std::size_t r, std::size_t c) const { return m_e[r * 4 + c]; }
 

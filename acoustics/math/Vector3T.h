@@ -92,6 +92,9 @@ public:
 
     /// True when every component is zero by IsZero.
     bool IsZeroVector() const { return IsZero(x) && IsZero(y) && IsZero(z); }
+
+    /// True when no component is an infinity or NaN.
+    bool IsFinite() const { return std::isfinite(x) && std::isfinite(y) && std::isfinite(z); }
 };
 
 template <typename T>

@@ -8,12 +8,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace orvale::app_test {
 
-// An engine that only records the calls the handler makes, with the listener passed.
+// An engine that only records the calls the handler makes, with the listener passed,
+// and keeps the clusters registered with it.
 class RecordingEngine : public acoustics::IOrvaleAcoustics
 {
 public:
@@ -26,6 +28,8 @@ public:
     std::vector<Call> calls;
     // The surface passed with each surface call, in order.
     std::vector<std::shared_ptr<acoustics::ISurface>> surfaces;
+    // The clusters added and not yet removed.
+    std::set<acoustics::LoudspeakerCluster*> clusters;
 
     std::pair<int, int> GetLibVersion() const override { return {1, 2}; }
     void StartEngine() override { calls.push_back({"StartEngine", nullptr}); }
@@ -40,8 +44,8 @@ public:
         calls.push_back({"RemoveSurface", nullptr});
         surfaces.push_back(s.lock());
     }
-    void AddCluster(std::shared_ptr<acoustics::LoudspeakerCluster>) override {}
-    void RemoveCluster(std::shared_ptr<acoustics::LoudspeakerCluster>) override {}
+    void AddCluster(std::shared_ptr<acoustics::LoudspeakerCluster> c) override { clusters.insert(c.get()); }
+    void RemoveCluster(std::shared_ptr<acoustics::LoudspeakerCluster> c) override { clusters.erase(c.get()); }
     void AddFieldPoints(std::uint64_t, std::shared_ptr<const acoustics::FieldPoints>) override {}
     void RemoveFieldPoints(std::uint64_t) override {}
     void SetAutocalc(bool) override {}
@@ -55,8 +59,10 @@ public:
 
 using Calls = std::vector<RecordingEngine::Call>;
 
-// Puts a recording engine in the application's place for the test's duration.
-class EngineSwapTest : public ::testing::Test
+// Puts a recording engine in the application's place for the test's duration: before
+// the base fixture sets up, until after it has torn down.
+template <typename Base>
+class EngineSwapped : public Base
 {
 protected:
     void SetUp() override
@@ -65,9 +71,11 @@ protected:
         ASSERT_NE(app, nullptr);
         saved = app->engine;
         app->engine = recorder;
+        Base::SetUp();
     }
     void TearDown() override
     {
+        Base::TearDown();
         if (app)
             app->engine = saved;
     }
@@ -76,5 +84,7 @@ protected:
     std::shared_ptr<acoustics::IOrvaleAcoustics> saved;
     std::shared_ptr<RecordingEngine> recorder = std::make_shared<RecordingEngine>();
 };
+
+using EngineSwapTest = EngineSwapped<::testing::Test>;
 
 } // namespace orvale::app_test

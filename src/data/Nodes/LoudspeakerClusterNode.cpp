@@ -2,10 +2,10 @@
 
 #include "acoustics/core/Orientation.h"
 #include "acoustics/engine/IOrvaleAcoustics.h"
+#include "acoustics/math/MathUtil.h"
 #include "src/data/App/OrvaleApp.h"
 #include "src/data/Logging/DuskwingLogger.h"
 #include "src/data/Nodes/LoudspeakerNode.h"
-#include "src/data/Nodes/QuadNode.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,18 +24,6 @@ const char* const kPitchKey = "Pitch";
 const char* const kGainKey = "ClusterGain";
 const char* const kMutedKey = "Muted";
 const char* const kDelayKey = "ClusterDelay";
-
-constexpr double kHalfPi = 1.5707963267948966;
-constexpr double kPi = 3.141592653589793;
-
-bool IsFinite(const math::Mat4& m)
-{
-    for (std::size_t r = 0; r < 4; ++r)
-        for (std::size_t c = 0; c < 4; ++c)
-            if (!std::isfinite(m(r, c)))
-                return false;
-    return true;
-}
 
 // The engine of the application, or null when there is no application object or
 // it holds no engine (tests, tools).
@@ -186,7 +174,7 @@ bool LoudspeakerClusterNode::UpdateFromPropertyMap(const PropertyMap& map)
 
 void LoudspeakerClusterNode::setTransform(const math::Mat4& transform)
 {
-    if (!IsFinite(transform))
+    if (!transform.IsFinite())
         return;
     PhysicalNode::setTransform(transform);
     updateLocationOrientation();
@@ -276,8 +264,8 @@ void LoudspeakerClusterNode::updateLocationOrientation()
     const math::Mat4 m = transform();
     const double w = m(3, 3);
     const math::Vec3 location(m(0, 3) / w, m(1, 3) / w, m(2, 3) / w);
-    const acoustics::Orientation orientation(0.0, std::clamp(m_pitch, -kHalfPi, kHalfPi),
-                                             std::clamp(m_zRotation, -kPi, kPi));
+    const acoustics::Orientation orientation(0.0, std::clamp(m_pitch, -math::kHalfPi, math::kHalfPi),
+                                             std::clamp(m_zRotation, -math::kPi, math::kPi));
     m_cluster->setLocation(location);
     m_cluster->setOrientation(orientation);
 }
@@ -315,14 +303,14 @@ std::string LoudspeakerClusterNode::NumberToText(const std::string& key, double 
             LogLevel::Error, QStringLiteral("Property %1 is not a finite number").arg(QString::fromStdString(key)));
         value = fallback;
     }
-    return QuadNode::DoubleToText(value);
+    return DoubleToText(value);
 }
 
 bool LoudspeakerClusterNode::ReadNumber(const PropertyMap& map, const std::string& key, double& out)
 {
     std::string text;
     double value = 0.0;
-    if (!ReadFromPropertyMap(map, key, text) || !QuadNode::DoubleFromText(text, value) || !std::isfinite(value))
+    if (!ReadFromPropertyMap(map, key, text) || !DoubleFromText(text, value) || !std::isfinite(value))
         return false;
     out = value;
     return true;

@@ -6,6 +6,9 @@
 #include <QRegularExpression>
 #include <QString>
 
+#include <locale>
+#include <sstream>
+
 namespace orvale {
 
 namespace {
@@ -241,6 +244,26 @@ bool Node::ReadFromPropertyMap(const PropertyMap& map, const std::string& key, b
     if (it == map.end())
         return false;
     out = it->second == "true";
+    return true;
+}
+
+std::string Node::DoubleToText(double value)
+{
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    out << value;
+    return out.str();
+}
+
+bool Node::DoubleFromText(const std::string& text, double& out)
+{
+    std::istringstream in(text);
+    in.imbue(std::locale::classic());
+    double value = 0.0;
+    in >> value;
+    if (in.fail() || in.bad())
+        return false;
+    out = value;
     return true;
 }
 

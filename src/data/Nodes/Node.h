@@ -94,6 +94,12 @@ public:
     static bool ReadFromPropertyMap(const PropertyMap& map, const std::string& key, QColor& out);
     static bool ReadFromPropertyMap(const PropertyMap& map, const std::string& key, bool& out);
 
+    // A double as text with six significant digits, in the C locale whatever the
+    // user's locale. Reading skips leading white space; false (out untouched) when
+    // the text does not start with a number.
+    static std::string DoubleToText(double value);
+    static bool DoubleFromText(const std::string& text, double& out);
+
     // The same operations by value type: AddToPropertyMap<QColor>, AddToPropertyMap<bool>,
     // ReadFromPropertyMap<std::string>, ReadFromPropertyMap<QColor>, ReadFromPropertyMap<bool>.
     template <typename T>

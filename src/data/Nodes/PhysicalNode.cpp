@@ -11,15 +11,6 @@ namespace {
 
 const char* const kTransformKey = "Transform";
 
-bool IsFinite(const math::Mat4& m)
-{
-    for (std::size_t r = 0; r < 4; ++r)
-        for (std::size_t c = 0; c < 4; ++c)
-            if (!std::isfinite(m(r, c)))
-                return false;
-    return true;
-}
-
 } // namespace
 
 PhysicalNode::PhysicalNode() = default;
@@ -122,7 +113,7 @@ bool PhysicalNode::MatrixFromText(const std::string& text, math::Mat4& out)
 
 bool PhysicalNode::TryInvert(const math::Mat4& m, math::Mat4& inverse)
 {
-    if (!IsFinite(m))
+    if (!m.IsFinite())
         return false;
     math::Mat4 copy(m);
     try {
@@ -130,7 +121,7 @@ bool PhysicalNode::TryInvert(const math::Mat4& m, math::Mat4& inverse)
     } catch (const std::domain_error&) {
         return false;
     }
-    if (!IsFinite(copy))
+    if (!copy.IsFinite())
         return false;
     inverse = copy;
     return true;

@@ -27,20 +27,6 @@ const char* const kTransparentKey = "Transparent";
 // Hits closer than this along the ray are the ray's own start, not a surface.
 constexpr double kMinimumHitDistance = 1e-6;
 
-bool IsFinite(const math::Mat4& m)
-{
-    for (std::size_t r = 0; r < 4; ++r)
-        for (std::size_t c = 0; c < 4; ++c)
-            if (!std::isfinite(m(r, c)))
-                return false;
-    return true;
-}
-
-bool IsFinite(const math::Vec3& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 // Moller-Trumbore test of one triangle; t is set only on a hit.
 bool IntersectTriangle(const math::Vec3& a, const math::Vec3& b, const math::Vec3& c, const math::Ray& ray,
                        double& t)
@@ -224,7 +210,7 @@ void QuadNode::setRotation(double angle)
 
 void QuadNode::setPosition(const math::Vec3& offset)
 {
-    if (!IsFinite(offset))
+    if (!offset.IsFinite())
         return;
     // The same as turning back to 0, moving and turning again, but published once so
     // that no reader sees the unturned quad in between.
@@ -256,26 +242,6 @@ bool QuadNode::VectorFromText(const std::string& text, math::Vec3& out)
     return true;
 }
 
-std::string QuadNode::DoubleToText(double value)
-{
-    std::ostringstream out;
-    out.imbue(std::locale::classic());
-    out << value;
-    return out.str();
-}
-
-bool QuadNode::DoubleFromText(const std::string& text, double& out)
-{
-    std::istringstream in(text);
-    in.imbue(std::locale::classic());
-    double value = 0.0;
-    in >> value;
-    if (in.fail() || in.bad())
-        return false;
-    out = value;
-    return true;
-}
-
 bool QuadNode::IntersectQuad(const std::array<math::Vec3, 4>& corners, const math::Ray& localRay, double& t)
 {
     return IntersectTriangle(corners[0], corners[1], corners[2], localRay, t)
@@ -296,7 +262,7 @@ void QuadNode::Publish()
     math::Mat4 inverse;
     try {
         inverse = g->transform.Inverted();
-        g->invertible = IsFinite(g->transform) && IsFinite(inverse);
+        g->invertible = g->transform.IsFinite() && inverse.IsFinite();
     } catch (const std::domain_error&) {
         g->invertible = false;
     }

@@ -104,13 +104,10 @@ public:
     // as one change. A non-finite offset is ignored.
     void setPosition(const math::Vec3& offset);
 
-    // The text forms of the surface's values: "(x,y,z)" and a double with six
-    // significant digits. Reading skips white space around the parts; false (out
-    // untouched) when the text does not read.
+    // The text form of the surface's corners: "(x,y,z)". Reading skips white space
+    // around the parts; false (out untouched) when the text does not read.
     static std::string VectorToText(const math::Vec3& v);
     static bool VectorFromText(const std::string& text, math::Vec3& out);
-    static std::string DoubleToText(double value);
-    static bool DoubleFromText(const std::string& text, double& out);
 
     // The quad test of a ray given in the quad's frame: the parameter of the hit on
     // triangle (c0, c1, c2), else on (c2, c3, c0), ahead of 1e-6 along the ray.

@@ -1,6 +1,7 @@
 #include "acoustics/core/CepstralBasis.h"
 
 #include "acoustics/core/CepstralBasisTables.h"
+#include "acoustics/math/MathUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ using Op = CepstralBasis::Operation;
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
+using orvale::math::kPi;
 
 
 MemoryBlock<double> filled(double first, double second, double rest)

@@ -1,4 +1,5 @@
 #include "acoustics/core/Orientation.h"
+#include "acoustics/math/MathUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +8,8 @@
 using namespace orvale::acoustics;
 
 namespace {
-constexpr double pi = 3.141592653589793;
-constexpr double halfPi = 1.5707963267948966;
+using orvale::math::kHalfPi;
+using orvale::math::kPi;
 } // namespace
 
 TEST(OrientationTest, ConstructorClampsEachAngleToItsRange)
@@ -22,10 +23,10 @@ TEST(OrientationTest, ConstructorClampsEachAngleToItsRange)
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const Case cases[] = {
         {0.1, -0.2, 0.3, 0.1, -0.2, 0.3},
-        {0, halfPi + 0.1, 4, 0, halfPi, pi},
-        {-4, -2, -4, -pi, -halfPi, -pi},
-        {pi, -halfPi, -pi, pi, -halfPi, -pi}, // the ends themselves stay
-        {inf, -inf, inf, pi, -halfPi, pi},
+        {0, kHalfPi + 0.1, 4, 0, kHalfPi, kPi},
+        {-4, -2, -4, -kPi, -kHalfPi, -kPi},
+        {kPi, -kHalfPi, -kPi, kPi, -kHalfPi, -kPi}, // the ends themselves stay
+        {inf, -inf, inf, kPi, -kHalfPi, kPi},
         {nan, nan, nan, 0, 0, 0},
     };
     for (const auto& c : cases) {

@@ -1,4 +1,5 @@
 #include "acoustics/core/Phase.h"
+#include "acoustics/math/MathUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,7 @@
 using orvale::acoustics::Phase;
 
 namespace {
-constexpr double kPi = 3.141592653589793;
+using orvale::math::kPi;
 }
 
 TEST(PhaseTest, ScalarConversions)

@@ -1,4 +1,5 @@
 #include "acoustics/core/Placement.h"
+#include "acoustics/math/MathUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +12,8 @@ using orvale::math::Vec3;
 
 namespace {
 
-constexpr double pi = 3.141592653589793;
-constexpr double halfPi = 1.5707963267948966;
+using orvale::math::kHalfPi;
+using orvale::math::kPi;
 
 class CountingPlacement : public Placement
 {
@@ -88,9 +89,9 @@ TEST(PlacementTest, NonFiniteLocationIsRefused)
 TEST(PlacementTest, OrientationIsClampedOnConstructionAndStoredAsGiven)
 {
     Placement p;
-    p.setOrientation(Orientation(0, halfPi + 0.1, 4));
-    EXPECT_EQ(p.getOrientation().getPitch(), halfPi);
-    EXPECT_EQ(p.getOrientation().getYaw(), pi);
+    p.setOrientation(Orientation(0, kHalfPi + 0.1, 4));
+    EXPECT_EQ(p.getOrientation().getPitch(), kHalfPi);
+    EXPECT_EQ(p.getOrientation().getYaw(), kPi);
 }
 
 TEST(PlacementTest, TransformPitchesThenYawsThenRollsThenMoves)
@@ -104,14 +105,14 @@ TEST(PlacementTest, TransformPitchesThenYawsThenRollsThenMoves)
     };
     // hand-worked: Ry(pitch) first, then Rz(yaw), then Rx(roll), then the translation
     const Case cases[] = {
-        {Vec3(1, 2, 3), Orientation(0, 0, halfPi), Vec3(1, 0, 0), Vec3(1, 3, 3)},
-        {Vec3(), Orientation(0, halfPi, 0), Vec3(1, 0, 0), Vec3(0, 0, -1)},
-        {Vec3(), Orientation(halfPi, 0, 0), Vec3(0, 1, 0), Vec3(0, 0, 1)},
+        {Vec3(1, 2, 3), Orientation(0, 0, kHalfPi), Vec3(1, 0, 0), Vec3(1, 3, 3)},
+        {Vec3(), Orientation(0, kHalfPi, 0), Vec3(1, 0, 0), Vec3(0, 0, -1)},
+        {Vec3(), Orientation(kHalfPi, 0, 0), Vec3(0, 1, 0), Vec3(0, 0, 1)},
         // (1,0,0) -Ry-> (0,0,-1) -Rz-> (0,0,-1) -Rx-> (0,1,0)
-        {Vec3(), Orientation(halfPi, halfPi, halfPi), Vec3(1, 0, 0), Vec3(0, 1, 0)},
+        {Vec3(), Orientation(kHalfPi, kHalfPi, kHalfPi), Vec3(1, 0, 0), Vec3(0, 1, 0)},
         // (0,1,0) -Ry-> (0,1,0) -Rz-> (-1,0,0) -Rx-> (-1,0,0)
-        {Vec3(), Orientation(halfPi, halfPi, halfPi), Vec3(0, 1, 0), Vec3(-1, 0, 0)},
-        {Vec3(-1, 0, 2), Orientation(halfPi, halfPi, halfPi), Vec3(0, 1, 0), Vec3(-2, 0, 2)},
+        {Vec3(), Orientation(kHalfPi, kHalfPi, kHalfPi), Vec3(0, 1, 0), Vec3(-1, 0, 0)},
+        {Vec3(-1, 0, 2), Orientation(kHalfPi, kHalfPi, kHalfPi), Vec3(0, 1, 0), Vec3(-2, 0, 2)},
     };
     for (const auto& c : cases) {
         Placement p;

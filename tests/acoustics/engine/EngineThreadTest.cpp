@@ -11,28 +11,12 @@
 #include <juce_core/juce_core.h>
 
 #include "acoustics/engine/ThreadPool.h"
+#include "tests/acoustics/fixtures/BoundedWait.h"
 
 using orvale::acoustics::EngineThread;
 using orvale::acoustics::ThreadPool;
-
-namespace {
-
-// Generous bound for every wait on another thread; tests never sleep for a fixed time.
-constexpr int kBoundMs = 20000;
-
-bool waitForFlag(const std::atomic<bool>& flag)
-{
-    const auto start = juce::Time::getMillisecondCounter();
-    while (!flag.load())
-    {
-        if (juce::Time::getMillisecondCounter() - start > static_cast<juce::uint32>(kBoundMs))
-            return false;
-        juce::Thread::yield();
-    }
-    return true;
-}
-
-} // namespace
+using orvale::orvgen::kBoundMs;
+using orvale::orvgen::waitForFlag;
 
 TEST(EngineThread, RunsJobsAndTheirCompletionsOnThePool)
 {

@@ -10,16 +10,16 @@
 #include <juce_core/juce_core.h>
 
 #include "acoustics/engine/ThreadPoolListener.h"
+#include "tests/acoustics/fixtures/BoundedWait.h"
 
 using orvale::acoustics::JobListener;
 using orvale::acoustics::JobWrapper;
 using orvale::acoustics::ThreadPool;
 using orvale::acoustics::ThreadPoolListener;
+using orvale::orvgen::kBoundMs;
+using orvale::orvgen::waitForFlag;
 
 namespace {
-
-// Generous bound for every wait on another thread; tests never sleep for a fixed time.
-constexpr int kBoundMs = 20000;
 
 // The hooks of one job, each with the listener's state at that moment, in call order.
 // It outlives the listener, which the pool deletes together with its job.
@@ -89,19 +89,6 @@ bool ended(ThreadPool& pool, std::uint64_t id)
 {
     pool.waitForJobToFinish(id, kBoundMs);
     return !pool.contains(id);
-}
-
-// Waits (bounded) until the flag is raised; a cancelable job's way of waiting for exit.
-bool waitForFlag(const std::atomic<bool>& flag)
-{
-    const auto start = juce::Time::getMillisecondCounter();
-    while (!flag.load())
-    {
-        if (juce::Time::getMillisecondCounter() - start > static_cast<juce::uint32>(kBoundMs))
-            return false;
-        juce::Thread::yield();
-    }
-    return true;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "acoustics/beams/EQRequestDataSpread.h"
 #include "acoustics/loudspeakers/LoudspeakerImpl.h"
 #include "acoustics/loudspeakers/Polar.h"
+#include "acoustics/math/MathUtil.h"
 
 #include "tests/acoustics/fixtures/OrvFixture.h"
 #include "tests/acoustics/fixtures/TempFolder.h"
@@ -21,7 +22,7 @@ namespace gen = orvale::orvgen;
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
+using orvale::math::kPi;
 
 class LoudspeakerFileTest : public ::testing::Test
 {

@@ -1,6 +1,7 @@
 #include "acoustics/loudspeakers/LoudspeakerImpl.h"
 
 #include "acoustics/loudspeakers/Polar.h"
+#include "acoustics/math/MathUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@ using orvale::math::Vec3;
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
+using orvale::math::kPi;
 
 std::shared_ptr<Polar> polarWithId(int id)
 {

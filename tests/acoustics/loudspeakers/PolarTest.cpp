@@ -1,4 +1,5 @@
 #include "acoustics/loudspeakers/Polar.h"
+#include "acoustics/math/MathUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@ using namespace orvale::acoustics;
 
 namespace {
 
-constexpr double kDegToRad = 0.017453292519943295;
+using math::kDegToRad;
 constexpr unsigned kBands = 28;
 
 math::Angle degrees(double d)

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -142,4 +144,18 @@ TEST(Matrix4x4TTest, TiedPivotsChooseTheUpperRow)
     // a regular matrix with a tie still inverts correctly
     const Mat4 r(1, 2, 0, 0, 3, 1, 0, 0, 3, 0, 1, 0, 0, 0, 0, 1);
     EXPECT_EQ(r * r.Inverted(), Mat4());
+}
+
+TEST(Matrix4x4TTest, IsFiniteChecksAllSixteenElements)
+{
+    EXPECT_TRUE(Mat4::Translation(1e308, -1e308, 0).IsFinite());
+    for (std::size_t r = 0; r < 4; ++r) {
+        for (std::size_t c = 0; c < 4; ++c) {
+            Mat4 m;
+            m(r, c) = std::numeric_limits<double>::quiet_NaN();
+            EXPECT_FALSE(m.IsFinite()) << "NaN at " << r << ',' << c;
+            m(r, c) = -std::numeric_limits<double>::infinity();
+            EXPECT_FALSE(m.IsFinite()) << "-inf at " << r << ',' << c;
+        }
+    }
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <limits>
 #include <stdexcept>
 
 using namespace orvale::math;
@@ -53,4 +55,18 @@ TEST(Vector3TTest, LengthAndNormalizedHonourTheZeroFloor)
     const Vec3 zero = Vec3().Normalized();
     EXPECT_FALSE(std::isnan(zero.x) || std::isnan(zero.y) || std::isnan(zero.z));
     EXPECT_EQ(zero, Vec3());
+}
+
+TEST(Vector3TTest, IsFiniteRejectsAnyInfinityOrNaN)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_TRUE(Vec3(1e308, -1e308, 0).IsFinite());
+    for (std::size_t i = 0; i < 3; ++i) {
+        for (double bad : {inf, -inf, nan}) {
+            Vec3 v(1, 2, 3);
+            v[i] = bad;
+            EXPECT_FALSE(v.IsFinite()) << "component " << i << " = " << bad;
+        }
+    }
 }

@@ -38,6 +38,16 @@ inline std::shared_ptr<BeamSpeakerClusterNode> NewArray(int modules)
     return node;
 }
 
+// An array named before its modules are added.
+inline std::shared_ptr<BeamSpeakerClusterNode> NewArray(const std::string& name, int modules)
+{
+    auto node = BeamSpeakerClusterNode::Create(acoustics::LoudspeakerCluster::create());
+    node->setName(name);
+    for (int i = 0; i < modules; ++i)
+        node->AddChild(Module());
+    return node;
+}
+
 struct SavedArray
 {
     Node::PropertyMap array;

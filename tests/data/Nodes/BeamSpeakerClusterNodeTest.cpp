@@ -8,6 +8,7 @@
 
 using namespace orvale;
 using orvale::nodes_test::CountLinesEndingWith;
+using orvale::nodes_test::Damaged;
 using orvale::nodes_test::Load;
 using orvale::nodes_test::Module;
 using orvale::nodes_test::NewArray;
@@ -261,11 +262,7 @@ TEST(BeamSpeakerClusterNodeTest, DamagedArraysGiveNoNodeAndNameTheKey)
     const SavedArray intact = TwoBeamArray();
     for (const auto& damage : cases) {
         SCOPED_TRACE(damage.key + (damage.value ? std::string(" = ") + damage.value : " missing"));
-        Node::PropertyMap map = intact.array;
-        if (damage.value)
-            map[damage.key] = damage.value;
-        else
-            map.erase(damage.key);
+        const Node::PropertyMap map = Damaged(intact.array, damage.key, damage.value);
         LogCapture log;
         EXPECT_EQ(BeamSpeakerClusterNode::FromPropertyMap(map), nullptr);
         EXPECT_EQ(CountLinesEndingWith(log, "Unable to read property " + damage.key), 1);

@@ -2,6 +2,7 @@
 #include "NodesTestSupport.h"
 
 #include "acoustics/cluster/LoudspeakerClusterImpl.h"
+#include "acoustics/math/MathUtil.h"
 #include "src/data/Nodes/QuadNode.h"
 
 #include <gtest/gtest.h>
@@ -12,20 +13,15 @@
 
 using namespace orvale;
 using orvale::nodes_test::CountLinesEndingWith;
+using orvale::nodes_test::ExpectMatrixNear;
+using orvale::nodes_test::Damaged;
 using orvale::nodes_test::Module;
 using orvale::nodes_test::NewCluster;
 using orvale::test::LogCapture;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
-void ExpectMatrixNear(const math::Mat4& actual, const math::Mat4& expected, double tolerance)
-{
-    for (std::size_t r = 0; r < 4; ++r)
-        for (std::size_t c = 0; c < 4; ++c)
-            EXPECT_NEAR(actual(r, c), expected(r, c), tolerance) << "element (" << r << ", " << c << ")";
-}
+using math::kPi;
 
 // Rotation of roll about x, then pitch about y, then yaw about z, written out.
 math::Mat4 HandRotation(double roll, double pitch, double yaw)
@@ -135,11 +131,7 @@ TEST(LoudspeakerClusterNodeTest, RefusesAMapWithARequiredKeyMissingOrUnreadable)
                             {"Muted", nullptr},        {"Transform", nullptr},    {"Name", nullptr}};
     for (const auto& damage : cases) {
         SCOPED_TRACE(damage.key + (damage.value ? std::string(" = ") + damage.value : " missing"));
-        Node::PropertyMap map = ValidMap();
-        if (damage.value)
-            map[damage.key] = damage.value;
-        else
-            map.erase(damage.key);
+        const Node::PropertyMap map = Damaged(ValidMap(), damage.key, damage.value);
         LogCapture log;
         EXPECT_EQ(LoudspeakerClusterNode::FromPropertyMap(map), nullptr);
         EXPECT_EQ(CountLinesEndingWith(log, "Unable to read property " + damage.key), 1);
@@ -147,11 +139,7 @@ TEST(LoudspeakerClusterNodeTest, RefusesAMapWithARequiredKeyMissingOrUnreadable)
 
     // Pitch alone is optional.
     for (const char* pitch : {static_cast<const char*>(nullptr), "steep"}) {
-        Node::PropertyMap map = ValidMap();
-        if (pitch)
-            map["Pitch"] = pitch;
-        else
-            map.erase("Pitch");
+        const Node::PropertyMap map = Damaged(ValidMap(), "Pitch", pitch);
         LogCapture log;
         auto node = std::dynamic_pointer_cast<LoudspeakerClusterNode>(LoudspeakerClusterNode::FromPropertyMap(map));
         ASSERT_TRUE(node);

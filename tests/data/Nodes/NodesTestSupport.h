@@ -1,11 +1,14 @@
 #pragma once
 
-// Helpers shared by the node tree tests: counting logged lines, and a flat test
-// surface that a ray can hit.
+// Helpers shared by the node tree tests: counting logged lines, comparing matrices,
+// damaging a property map, and a flat test surface that a ray can hit.
 #include "src/data/Nodes/PhysicalNode.h"
 #include "support/LogCapture.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -20,6 +23,24 @@ inline int CountLinesEndingWith(test::LogCapture& log, const std::string& text)
     return static_cast<int>(std::count_if(all.begin(), all.end(), [&](const std::string& line) {
         return line.size() >= text.size() && line.compare(line.size() - text.size(), text.size(), text) == 0;
     }));
+}
+
+// Every element of the matrix within the tolerance of the expected one.
+inline void ExpectMatrixNear(const math::Mat4& actual, const math::Mat4& expected, double tolerance)
+{
+    for (std::size_t r = 0; r < 4; ++r)
+        for (std::size_t c = 0; c < 4; ++c)
+            EXPECT_NEAR(actual(r, c), expected(r, c), tolerance) << "element (" << r << ", " << c << ")";
+}
+
+// The map with the key's text replaced, or with the key removed when text is null.
+inline Node::PropertyMap Damaged(Node::PropertyMap map, const std::string& key, const char* text)
+{
+    if (text)
+        map[key] = text;
+    else
+        map.erase(key);
+    return map;
 }
 
 // A physical node that is hit where the ray, brought into its coordinates, crosses

@@ -10,6 +10,7 @@
 
 using namespace orvale;
 using orvale::nodes_test::CountLinesEndingWith;
+using orvale::nodes_test::ExpectMatrixNear;
 using orvale::test::LogCapture;
 
 namespace {
@@ -27,13 +28,6 @@ public:
         PhysicalNode::setTransform(transform);
     }
 };
-
-void ExpectMatrixNear(const math::Mat4& actual, const math::Mat4& expected, double tolerance)
-{
-    for (std::size_t r = 0; r < 4; ++r)
-        for (std::size_t c = 0; c < 4; ++c)
-            EXPECT_NEAR(actual(r, c), expected(r, c), tolerance) << "element (" << r << ", " << c << ")";
-}
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "NodesTestSupport.h"
 
 #include "acoustics/core/Surfaces.h"
+#include "acoustics/math/MathUtil.h"
 #include "src/data/Nodes/QuadNode.h"
 #include "src/data/Nodes/Venue.h"
 
@@ -13,11 +14,13 @@
 
 using namespace orvale;
 using orvale::nodes_test::CountLinesEndingWith;
+using orvale::nodes_test::ExpectMatrixNear;
+using orvale::nodes_test::Damaged;
 using orvale::test::LogCapture;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using math::kPi;
 
 // A 2 m square in the local z = 0 plane, centred on the origin.
 std::shared_ptr<QuadNode> MakeSquare(const std::string& name = "Floor")
@@ -38,13 +41,6 @@ public:
         QuadNode::setTransform(transform);
     }
 };
-
-void ExpectMatrixNear(const math::Mat4& actual, const math::Mat4& expected, double tolerance)
-{
-    for (std::size_t r = 0; r < 4; ++r)
-        for (std::size_t c = 0; c < 4; ++c)
-            EXPECT_NEAR(actual(r, c), expected(r, c), tolerance) << "element (" << r << ", " << c << ")";
-}
 
 Node::PropertyMap ValidMap()
 {
@@ -163,11 +159,7 @@ TEST(QuadNodeTest, RefusesAMapWithAMissingOrUnreadableKey)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + (c.text ? std::string(" = ") + c.text : std::string(" removed")));
-        Node::PropertyMap map = ValidMap();
-        if (c.text)
-            map[c.key] = c.text;
-        else
-            map.erase(c.key);
+        const Node::PropertyMap map = Damaged(ValidMap(), c.key, c.text);
         LogCapture log;
         EXPECT_EQ(QuadNode::FromPropertyMap(map), nullptr);
         EXPECT_EQ(log.lines().size(), 1u);

@@ -1,3 +1,4 @@
+#include "Nodes/ArrayNodesTestSupport.h"
 #include "Nodes/SampleCatalogueSupport.h"
 #include "support/ProjectFixture.h"
 
@@ -5,7 +6,6 @@
 #include "src/data/Nodes/BeamSpeakerClusterNode.h"
 #include "src/data/Nodes/LoudspeakerClusterNode.h"
 #include "src/data/Nodes/LoudspeakerNode.h"
-#include "src/data/Nodes/LoudspeakerNodeFactory.h"
 #include "src/data/Nodes/QuadNode.h"
 #include "support/LogCapture.h"
 
@@ -19,6 +19,7 @@
 #include <vector>
 
 using namespace orvale;
+using orvale::nodes_test::NewArray;
 using orvale::project_test::ProjectFixture;
 using orvale::project_test::ReadXml;
 using orvale::project_test::WriteXml;
@@ -26,15 +27,6 @@ using orvale::test::LogCapture;
 using Algorithm = acoustics::BeamSteer::BeamAlgorithm;
 
 namespace {
-
-std::shared_ptr<BeamSpeakerClusterNode> NewArray(const std::string& name, int modules)
-{
-    auto array = BeamSpeakerClusterNode::Create(acoustics::LoudspeakerCluster::create());
-    array->setName(name);
-    for (int i = 0; i < modules; ++i)
-        array->AddChild(LoudspeakerNodeFactory::instance().getLoudspeaker("QLA40"));
-    return array;
-}
 
 // Every node of a subtree in pre-order with its type name and property map.
 struct Flat

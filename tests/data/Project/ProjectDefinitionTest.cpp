@@ -44,12 +44,6 @@ public:
 
 using Names = std::vector<std::string>;
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // An undoable edit that names a surface.
 void Rename(const std::shared_ptr<QuadNode>& quad, const std::string& name)
 {
@@ -93,7 +87,7 @@ TEST_F(ProjectFixture, SavingTakesThePathOnlyOnceTheFileIsWritten)
     EXPECT_EQ(document()->fileName(), file);
     EXPECT_FALSE(document()->fileModified());
     EXPECT_EQ(ProjectDefinition::recentFileList(), QStringList{file});
-    const QByteArray saved = ReadAll(file);
+    const QByteArray saved = readFile(file);
 
     // A save that cannot write leaves the document modified, its file name and the
     // old file as they were.
@@ -114,13 +108,13 @@ TEST_F(ProjectFixture, SavingTakesThePathOnlyOnceTheFileIsWritten)
     }
     EXPECT_TRUE(document()->fileModified());
     EXPECT_EQ(document()->fileName(), file);
-    EXPECT_EQ(ReadAll(file), saved);
+    EXPECT_EQ(readFile(file), saved);
     EXPECT_TRUE(events.take().empty());
     EXPECT_EQ(ProjectDefinition::recentFileList(), QStringList{file});
 
     ASSERT_TRUE(document()->Save());
     EXPECT_FALSE(document()->fileModified());
-    EXPECT_NE(ReadAll(file), saved);
+    EXPECT_NE(readFile(file), saved);
 
     // An untitled project has nowhere to go.
     document()->clear(true);
