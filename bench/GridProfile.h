@@ -26,8 +26,8 @@ struct GridProfile
     std::vector<double> pointSeconds; // collection and sum of each point, one thread
 
     double arrivalsPerPoint() const { return points == 0 ? 0.0 : static_cast<double>(arrivals) / points; }
-    /// The best speed-up the calculation's chunks allow on the workers: the whole work over
-    /// that of its largest chunk (chunks of n / workers points, as the calculation cuts them).
+    /// The whole work over that of the largest of the calculation's chunks (n / workers
+    /// points each, as the calculation cuts them): about the best speed-up they allow.
     double chunkBound(int workers) const;
 };
 

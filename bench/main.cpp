@@ -202,7 +202,7 @@ int main(int argc, char** argv)
                 }
                 const double speedUp = calc.secondsToLastResult > 0.0 ? single / calc.secondsToLastResult : 0.0;
                 std::printf("         speed-up %.2f over one worker: goal >= %.1f x %d = %.1f: %s"
-                            " (its chunks allow at most %.2f)\n",
+                            " (its largest chunk holds 1/%.2f of the work)\n",
                             speedUp, kSpeedUpGoal, workers, kSpeedUpGoal * workers,
                             verdict(speedUp >= kSpeedUpGoal * workers), profiles[g].chunkBound(workers));
                 if (spacing == 0.5)
