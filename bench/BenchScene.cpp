@@ -51,7 +51,7 @@ BenchScene::BenchScene(const LoudspeakerFactory& catalogue)
         cluster->setLocation(math::Vec3(0.0, y, kArrayHeight));
         m_clusters.push_back(cluster);
     }
-    m_wall = std::make_shared<WallSurface>(math::Vec3(kWallX, 0.0, 0.0), math::Vec3(0.0, kWallLength, 0.0),
+    m_wall = std::make_shared<orvgen::WallSurface>(math::Vec3(kWallX, 0.0, 0.0), math::Vec3(0.0, kWallLength, 0.0),
                                            math::Vec3(0.0, 0.0, kWallHeight));
 }
 

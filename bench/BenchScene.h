@@ -4,7 +4,7 @@
 #include "acoustics/engine/FieldPoints.h"
 #include "acoustics/loudspeakers/LoudspeakerFactory.h"
 #include "acoustics/math/Vector3T.h"
-#include "bench/WallSurface.h"
+#include "tests/acoustics/fixtures/WallSurface.h"
 
 #include <memory>
 #include <string>
@@ -35,7 +35,7 @@ public:
     explicit BenchScene(const acoustics::LoudspeakerFactory& catalogue);
 
     const std::vector<std::shared_ptr<acoustics::LoudspeakerClusterImpl>>& clusters() const { return m_clusters; }
-    const std::shared_ptr<WallSurface>& wall() const { return m_wall; }
+    const std::shared_ptr<orvgen::WallSurface>& wall() const { return m_wall; }
 
     /// The floor grid at the spacing (metres), row by row, target all clusters.
     static std::shared_ptr<acoustics::FieldPoints> floorGrid(double spacing);
@@ -48,7 +48,7 @@ public:
 
 private:
     std::vector<std::shared_ptr<acoustics::LoudspeakerClusterImpl>> m_clusters;
-    std::shared_ptr<WallSurface> m_wall;
+    std::shared_ptr<orvgen::WallSurface> m_wall;
 };
 
 } // namespace orvale::bench

@@ -13,6 +13,7 @@
 #include "acoustics/engine/FieldPointsData.h"
 #include "acoustics/engine/IOrvaleAcoustics.h"
 #include "tests/acoustics/cluster/ClusterTestSupport.h"
+#include "tests/acoustics/fixtures/WallSurface.h"
 
 #include <gtest/gtest.h>
 
@@ -27,33 +28,10 @@ namespace {
 
 constexpr std::size_t kBands = 28;
 const double k20Log2 = 20.0 * std::log10(2.0); // 6.0206 dB
-constexpr double kPi = 3.141592653589793;
 
 using BandLevels = std::array<double, kBands>;
 
-/// A flat rectangle (corner and two perpendicular edges) that blocks every ray crossing it.
-class Panel : public ISurface
-{
-public:
-    Panel(math::Vec3 corner, math::Vec3 u, math::Vec3 v) : m_corner(corner), m_u(u), m_v(v), m_n(u.Cross(v)) {}
-
-    bool hitTest(const math::Ray& ray, double distance) const override
-    {
-        const double facing = m_n.Dot(ray.Direction());
-        if (std::fabs(facing) < 1e-12)
-            return false;
-        const double t = m_n.Dot(m_corner - ray.Origin()) / facing;
-        if (!(t > 0.0 && t < distance))
-            return false;
-        const math::Vec3 p = ray.PointAt(t) - m_corner;
-        const double a = p.Dot(m_u) / m_u.LengthSquared();
-        const double b = p.Dot(m_v) / m_v.LengthSquared();
-        return a >= 0.0 && a <= 1.0 && b >= 0.0 && b <= 1.0;
-    }
-
-private:
-    math::Vec3 m_corner, m_u, m_v, m_n;
-};
+using Panel = orvale::orvgen::WallSurface;
 
 /// A square panel of side 2 m in the plane x = const, centred on the x axis.
 std::shared_ptr<Panel> panelAtX(double x)
@@ -272,12 +250,12 @@ TEST_F(EngineChainTest, SteeringAnUnshadedLineMovesTheLoudestFarFieldDirectionTo
     for (int i = -240; i <= 240; ++i) {
         const double deg = 0.25 * i;
         elevations.push_back(deg);
-        arc.push_back(centre + math::Vec3(std::cos(deg * kPi / 180.0), 0.0, std::sin(deg * kPi / 180.0)) * 200.0);
+        arc.push_back(centre + math::Vec3(std::cos(deg * math::kPi / 180.0), 0.0, std::sin(deg * math::kPi / 180.0)) * 200.0);
     }
     const std::size_t band2k = 19;
 
     for (double steering : {-15.0, 0.0, 12.0}) {
-        double angle = steering * kPi / 180.0;
+        double angle = steering * math::kPi / 180.0;
         beam->getBeamConstraints()->setSteering(angle);
         const auto levels = calculate(arc);
         std::size_t loudest = 0;
