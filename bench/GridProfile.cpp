@@ -58,10 +58,13 @@ GridProfile profileGrid(const BenchScene& scene, const FieldPoints& grid, std::v
         profile.pairBands += n * (n - 1.0) / 2.0 * 28.0;
         if (profile.arrivalBytes == 0 && !arrivals.empty()) {
             const Arrival& a = arrivals.front();
-            profile.arrivalBytes = sizeof(Arrival) + sizeof(double) * (a.getResponse().getGains().size() +
-                                                                       a.getResponse().getTimes().size() +
-                                                                       a.getTotalDelay().size() +
-                                                                       a.getInitialPhase().size());
+            // Blocks of up to one value per band live inside the arrival itself.
+            const auto heapBytes = [](const MemoryBlock<double>& block) {
+                return block.size() > MemoryBlock<double>::kInlineCapacity ? sizeof(double) * block.size() : 0;
+            };
+            profile.arrivalBytes = sizeof(Arrival) + heapBytes(a.getResponse().getGains()) +
+                                   heapBytes(a.getResponse().getTimes()) + heapBytes(a.getTotalDelay()) +
+                                   heapBytes(a.getInitialPhase());
         }
         if (samples != nullptr && sampleStride > 0 && i % sampleStride == 0 && !arrivals.empty())
             samples->push_back(std::move(arrivals));

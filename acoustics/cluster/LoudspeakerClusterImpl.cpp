@@ -756,85 +756,101 @@ std::vector<std::vector<Arrival>> LoudspeakerClusterImpl::getArrivals(const std:
     }
     const math::Mat4 clusterTransform = getTransform();
 
+    // The drivers that sound, in order, so that every point's list is sized once.
+    struct Driver
+    {
+        math::Mat4 loudspeakerTransform;
+        std::uint64_t lsKey;
+        std::shared_ptr<Transducer> transducer;
+    };
+    std::vector<Driver> drivers;
+    std::vector<std::shared_ptr<Transducer>> transducers;
     for (const auto& loudspeaker : typedChildren<LoudspeakerImpl>(*this)) {
         if (loudspeaker->getMute())
             continue;
         const math::Mat4 loudspeakerTransform = loudspeaker->getTransform();
         const std::uint64_t lsKey = loudspeaker->getClusterIndex();
-        std::vector<std::shared_ptr<Transducer>> transducers;
+        transducers.clear();
         collectTransducers(*loudspeaker, transducers);
+        for (auto& transducer : transducers)
+            drivers.push_back({loudspeakerTransform, lsKey, std::move(transducer)});
+    }
+    const std::size_t perPoint = drivers.size() * static_cast<std::size_t>(std::max<std::uint64_t>(beams, 1));
+    for (auto& list : result)
+        list.reserve(perPoint);
 
-        for (const auto& transducer : transducers) {
-            const math::Mat4 toVenue = clusterTransform * loudspeakerTransform * transducer->getTransform();
-            const math::Mat4 toDriver = toVenue.Inverted();
-            const auto polar = transducer->getPolar().lock();
-            if (!polar)
+    for (const Driver& driver : drivers) {
+        const std::uint64_t lsKey = driver.lsKey;
+        const auto& transducer = driver.transducer;
+        const math::Mat4 toVenue = clusterTransform * driver.loudspeakerTransform * transducer->getTransform();
+        const math::Mat4 toDriver = toVenue.Inverted();
+        const auto polar = transducer->getPolar().lock();
+        if (!polar)
+            continue;
+        const std::uint64_t tKey = indexKey(transducer->getIndex());
+        const double k = transducer->getGain() * clusterGain;
+
+        for (std::size_t n = 0; n < points.size(); ++n) {
+            const math::Vec3& p = points[n];
+            const math::Vec3 q = toDriver.TransformPoint(p);
+
+            // A lookup that fails (a missing cell, a direction that is not finite)
+            // leaves the driver without a usable directivity at this point.
+            std::optional<CepstralBasis> looked;
+            try {
+                looked.emplace(polar->getDirectivity(q));
+            } catch (const std::bad_alloc&) {
+                throw;
+            } catch (const std::exception&) {
                 continue;
-            const std::uint64_t tKey = indexKey(transducer->getIndex());
-            const double k = transducer->getGain() * clusterGain;
+            }
+            CepstralBasis& response = *looked;
+            MemoryBlock<double>& gains = response.getGains();
+            MemoryBlock<double>& delays = response.getTimes();
+            if (gains.empty() || delays.empty() || gains.size() != delays.size())
+                continue;
+            if (response.getGainUnit() != CepstralBasis::Gain::Magnitude ||
+                response.getTimeUnit() != CepstralBasis::Time::Delay)
+                CepstralBasis::convert(response, CepstralBasis::Gain::Magnitude, CepstralBasis::Time::Delay);
 
-            for (std::size_t n = 0; n < points.size(); ++n) {
-                const math::Vec3& p = points[n];
-                const math::Vec3 q = toDriver.TransformPoint(p);
-
-                // A lookup that fails (a missing cell, a direction that is not finite)
-                // leaves the driver without a usable directivity at this point.
-                std::optional<CepstralBasis> looked;
-                try {
-                    looked.emplace(polar->getDirectivity(q));
-                } catch (const std::bad_alloc&) {
-                    throw;
-                } catch (const std::exception&) {
-                    continue;
-                }
-                CepstralBasis& response = *looked;
-                MemoryBlock<double>& gains = response.getGains();
-                MemoryBlock<double>& delays = response.getTimes();
-                if (gains.empty() || delays.empty() || gains.size() != delays.size())
-                    continue;
-                if (response.getGainUnit() != CepstralBasis::Gain::Magnitude ||
-                    response.getTimeUnit() != CepstralBasis::Time::Delay)
-                    CepstralBasis::convert(response, CepstralBasis::Gain::Magnitude, CepstralBasis::Time::Delay);
-
-                const double r = q.LengthSquared() < math::kZeroFloor ? 0.0 : q.Length();
-                const double travel = r * inverseSpeed;
-                for (double& delay : delays)
-                    delay += travel;
-                const double levelDistance = std::max(r, 0.01);
-                const double spreading = 1.0 / levelDistance;
+            const double r = q.LengthSquared() < math::kZeroFloor ? 0.0 : q.Length();
+            const double travel = r * inverseSpeed;
+            for (double& delay : delays)
+                delay += travel;
+            const double levelDistance = std::max(r, 0.01);
+            const double spreading = 1.0 / levelDistance;
+            for (double& gain : gains)
+                gain *= spreading;
+            if (!airLoss.empty() && airLoss.size() == gains.size()) {
+                for (std::size_t i = 0; i < gains.size(); ++i)
+                    gains[i] *= std::pow(10.0, airLoss[i] * levelDistance / 20.0);
+            }
+            // A gain of exactly 0 silences the driver; only 1 leaves the levels as they are.
+            if (k != 1.0) {
                 for (double& gain : gains)
-                    gain *= spreading;
-                if (!airLoss.empty() && airLoss.size() == gains.size()) {
-                    for (std::size_t i = 0; i < gains.size(); ++i)
-                        gains[i] *= std::pow(10.0, airLoss[i] * levelDistance / 20.0);
-                }
-                // A gain of exactly 0 silences the driver; only 1 leaves the levels as they are.
-                if (k != 1.0) {
-                    for (double& gain : gains)
-                        gain *= k;
-                }
-                if (clusterDelay > 0.0) {
-                    for (double& delay : delays)
-                        delay += clusterDelay;
-                }
+                    gain *= k;
+            }
+            if (clusterDelay > 0.0) {
+                for (double& delay : delays)
+                    delay += clusterDelay;
+            }
 
-                if (beams == 0) {
-                    result[n].emplace_back(q, p, std::move(response));
-                    continue;
+            if (beams == 0) {
+                result[n].emplace_back(q, p, std::move(response));
+                continue;
+            }
+            for (std::uint64_t b = 0; b < beams; ++b) {
+                CepstralBasis beamResponse(response);
+                applyBeamEQ(beamResponse, b, lsKey, tKey);
+                MemoryBlock<double>& beamGains = beamResponse.getGains();
+                if (!beamGains.empty() && beamGains.size() == cap.size()) {
+                    for (std::size_t i = 0; i < beamGains.size(); ++i)
+                        beamGains[i] *= cap[i];
                 }
-                for (std::uint64_t b = 0; b < beams; ++b) {
-                    CepstralBasis beamResponse(response);
-                    applyBeamEQ(beamResponse, b, lsKey, tKey);
-                    MemoryBlock<double>& beamGains = beamResponse.getGains();
-                    if (!beamGains.empty() && beamGains.size() == cap.size()) {
-                        for (std::size_t i = 0; i < beamGains.size(); ++i)
-                            beamGains[i] *= cap[i];
-                    }
-                    result[n].emplace_back(q, p, std::move(beamResponse));
-                }
+                result[n].emplace_back(q, p, std::move(beamResponse));
             }
         }
-    }
+}
     return result;
 }
 
