@@ -116,21 +116,36 @@ TEST_F(PropChangeCollectionTest, ResetWhileAnotherThreadNotifiesDoesNotDeadlock)
     collection.addProp(&cluster);
     collection.addListener(&facade);
     std::atomic<bool> stop{false};
+    std::atomic<int> changes{0};
+
+    // Waits, within a generous bound, until the changer has made more than `count` changes.
+    const auto changedBeyond = [&](int count) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (changes.load() <= count && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        return changes.load() > count;
+    };
 
     auto changer = std::async(std::launch::async, [&] {
-        int n = 0;
         while (!stop.load()) {
             cluster.onPropChange(PropChange::GainChanged);
-            ++n;
+            ++changes;
         }
-        return n;
     });
+    // Lets the changer end whichever way the test leaves (its future waits for it).
+    struct StopOnExit
+    {
+        std::atomic<bool>& flag;
+        ~StopOnExit() { flag = true; }
+    } stopOnExit{stop};
+    // The resets start once changes are flowing, so the two really overlap.
+    ASSERT_TRUE(changedBeyond(0)) << "change deadlocked";
     auto resetter = std::async(std::launch::async, [&] {
         for (int i = 0; i < 2000; ++i)
             collection.resetChanges();
     });
     ASSERT_EQ(resetter.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "reset deadlocked";
+    EXPECT_TRUE(changedBeyond(changes.load())) << "changes stopped after the resets";
     stop = true;
     ASSERT_EQ(changer.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "change deadlocked";
-    EXPECT_GT(changer.get(), 0);
 }
