@@ -83,15 +83,6 @@ bool BeamConstraintsSpiralImpl::setBottomAngle(double& angle)
     return valid;
 }
 
-bool BeamConstraintsSpiralImpl::setBottomAngle(double& angle, double& steering, double& spreading)
-{
-    Lock guard(m_lock);
-    const bool valid = setBottomAngle(angle);
-    steering = m_steering;
-    spreading = m_spreading;
-    return valid;
-}
-
 bool BeamConstraintsSpiralImpl::setBottomDistance(double distance)
 {
     Lock guard(m_lock);

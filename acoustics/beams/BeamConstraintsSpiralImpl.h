@@ -31,7 +31,7 @@ public:
     bool setBottomValues(double& angle, double& distance) override;
     bool setBottomValues(double& angle, double& distance, double& steering, double& spreading) override;
     bool setBottomAngle(double& angle) override;
-    bool setBottomAngle(double& angle, double& steering, double& spreading) override;
+    using BeamConstraintsImpl::setBottomAngle; // the three-value form reports through this one
     bool setBottomDistance(double distance) override;
 
     math::Vec3 getVertex0() const override;

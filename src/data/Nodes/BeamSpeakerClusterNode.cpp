@@ -217,44 +217,37 @@ double BeamSpeakerClusterNode::gain(unsigned i) const
 
 double BeamSpeakerClusterNode::topRearDistance(unsigned i) const
 {
-    auto constraints = beamConstraints(i);
-    return constraints ? constraints->getTopDistance() : 0.0;
+    return constraintValue(i, &acoustics::BeamConstraints::getTopDistance, 0.0);
 }
 
 double BeamSpeakerClusterNode::topRearAngle(unsigned i) const
 {
-    auto constraints = beamConstraints(i);
-    return constraints ? constraints->getTopAngle() : 0.0;
+    return constraintValue(i, &acoustics::BeamConstraints::getTopAngle, 0.0);
 }
 
 double BeamSpeakerClusterNode::bottomFrontDistance(unsigned i) const
 {
-    auto constraints = beamConstraints(i);
-    return constraints ? constraints->getBottomDistance() : 0.0;
+    return constraintValue(i, &acoustics::BeamConstraints::getBottomDistance, 0.0);
 }
 
 double BeamSpeakerClusterNode::bottomFrontAngle(unsigned i) const
 {
-    auto constraints = beamConstraints(i);
-    return constraints ? constraints->getBottomAngle() : 0.0;
+    return constraintValue(i, &acoustics::BeamConstraints::getBottomAngle, 0.0);
 }
 
 double BeamSpeakerClusterNode::steering(unsigned i) const
 {
-    auto constraints = beamConstraints(i);
-    return constraints ? constraints->getSteering() : 0.0;
+    return constraintValue(i, &acoustics::BeamConstraints::getSteering, 0.0);
 }
 
 double BeamSpeakerClusterNode::spreading(unsigned i) const
 {
-    auto constraints = beamConstraints(i);
-    return constraints ? constraints->getSpreading() : 0.0;
+    return constraintValue(i, &acoustics::BeamConstraints::getSpreading, 0.0);
 }
 
 bool BeamSpeakerClusterNode::smoothing(unsigned i) const
 {
-    auto constraints = beamConstraints(i);
-    return constraints ? constraints->getSmoothing() : false;
+    return constraintValue(i, &acoustics::BeamConstraints::getSmoothing, false);
 }
 
 bool BeamSpeakerClusterNode::automatic(unsigned) const

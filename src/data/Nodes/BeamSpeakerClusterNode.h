@@ -107,6 +107,13 @@ public:
     // Beam i's engine objects; empty when absent.
     std::shared_ptr<acoustics::BeamSteer> beamSteer(unsigned i) const;
     std::shared_ptr<acoustics::BeamConstraints> beamConstraints(unsigned i) const;
+    // One value of beam i's constraints, or the fallback when the beam does not exist.
+    template <typename T>
+    T constraintValue(unsigned i, T (acoustics::BeamConstraints::*getter)() const, T fallback) const
+    {
+        const auto constraints = beamConstraints(i);
+        return constraints ? ((*constraints).*getter)() : fallback;
+    }
     std::shared_ptr<const acoustics::BeamConstraints> constBeamConstraints(unsigned i) const;
 
     // Beam i's per-driver results and array EQ (dB, Hz, tilt); empty or 0 when absent.
