@@ -1,0 +1,9 @@
+#include "src/views/Adapters/AdapterBase.h"
+
+namespace orvale {
+
+AdapterBase::AdapterBase(QObject* parent) : QObject(parent)
+{
+}
+
+} // namespace orvale

@@ -1,0 +1,144 @@
+#include "src/views/GridControl/ComboBoxPropertyImpl.h"
+
+#include "src/Utility/ApiChecker.h"
+#include "src/data/Logging/DuskwingLogger.h"
+#include "src/views/Adapters/AppThemeAdapter.h"
+#include "src/views/GridControl/AppStyleFormatter.h"
+
+#include <QTimer>
+
+#include <stdexcept>
+
+namespace orvale {
+
+namespace {
+
+const char* const SourceFile = "../../src/views/GridControl/ComboBoxPropertyImpl";
+
+} // namespace
+
+ComboBoxPropertyImpl::ComboBoxPropertyImpl(const QString& name)
+    : QComboBox(nullptr)
+    , IBindablePropertyImpl(BindablePropertyType::ComboBox)
+    , m_lightTheme(AppThemeAdapter::instance()->currentTheme() == UiTypes::Day)
+{
+    CheckTextEmpty(name);
+    setBoundName(name);
+    setObjectName(name);
+    m_savedFocusPolicy = focusPolicy();
+    setCursor(Qt::PointingHandCursor);
+    connect(this, &QComboBox::textHighlighted, this,
+            [this](const QString& text) { firePropertyEventListener(BoundPropertyEvent::Action, text); });
+    connect(this, &QComboBox::currentTextChanged, this,
+            [this](const QString& text) { firePropertyEventListener(BoundPropertyEvent::ValueChanged, text); });
+}
+
+void ComboBoxPropertyImpl::setSelectableOptions(const QStringList& options)
+{
+    setIsPropertyBeingSet(true);
+    clear();
+    addItems(options);
+    setCurrentIndex(0);
+    setIsPropertyBeingSet(false);
+}
+
+bool ComboBoxPropertyImpl::onSetBoundValue(const QVariant& value)
+{
+    const int index = findText(value.toString());
+    if (index < 0) {
+        DuskwingLogger::instance()->logStdEx(std::logic_error("Bound value specified is not a combo box option"),
+                                             SourceFile, "onSetBoundValue", __LINE__);
+        return false;
+    }
+    setCurrentIndex(index);
+    return true;
+}
+
+QVariant ComboBoxPropertyImpl::boundValue() const
+{
+    return QVariant(currentText());
+}
+
+void ComboBoxPropertyImpl::setBoundPropertyFocus(bool focus)
+{
+    if (focus)
+        setFocus(Qt::OtherFocusReason);
+    else
+        clearFocus();
+}
+
+bool ComboBoxPropertyImpl::boundPropertyFocus() const
+{
+    return hasFocus();
+}
+
+void ComboBoxPropertyImpl::setBoundPropertyEnabled(bool enabled, bool clear)
+{
+    setEnabled(enabled);
+    if (enabled) {
+        setFocusPolicy(m_savedFocusPolicy);
+    } else {
+        setFocusPolicy(Qt::NoFocus);
+        if (clear) {
+            setIsPropertyBeingSet(true);
+            setCurrentIndex(0);
+            setIsPropertyBeingSet(false);
+        }
+    }
+    onAppThemeChanged(m_lightTheme ? UiTypes::Day : UiTypes::Night);
+}
+
+void ComboBoxPropertyImpl::onAppThemeChanged(const UiTypes::UiTheme& theme)
+{
+    m_lightTheme = theme == UiTypes::Day;
+    QString text;
+    if (isEnabled())
+        text = m_lightTheme ? QStringLiteral("#000000") : QStringLiteral("#FFFFFF");
+    else
+        text = m_lightTheme ? QStringLiteral("#cccccc") : QStringLiteral("#575757");
+    const QString background = m_lightTheme ? QStringLiteral("#e0e0e0") : QStringLiteral("#3b3b3b");
+    const QString border = m_lightTheme ? QStringLiteral("1px solid #000000") : QStringLiteral("1px solid #FFFFFF");
+    setStyleSheet(AppStyleFormatter::create(QStringLiteral("QComboBox"),
+                                            {{QStringLiteral("background-color"), background},
+                                             {QStringLiteral("color"), text}})
+                  + AppStyleFormatter::create(QStringLiteral("QComboBox:focus"), {{QStringLiteral("border"), border}}));
+}
+
+QWidget* ComboBoxPropertyImpl::getWidget() const
+{
+    return const_cast<ComboBoxPropertyImpl*>(this);
+}
+
+void ComboBoxPropertyImpl::squish_set_display_value(const QVariant& value)
+{
+    squish_set_bound_value(value);
+}
+
+QVariant ComboBoxPropertyImpl::squish_display_value() const
+{
+    return boundValue();
+}
+
+void ComboBoxPropertyImpl::hidePopup()
+{
+    QComboBox::hidePopup();
+    // Settles a listener that previewed highlighted options on the final choice.
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible())
+            firePropertyEventListener(BoundPropertyEvent::ValueChanged, QVariant());
+    });
+}
+
+void ComboBoxPropertyImpl::focusInEvent(QFocusEvent* event)
+{
+    firePropertyEventListener(BoundPropertyEvent::FocusGained, QVariant());
+    QComboBox::focusInEvent(event);
+}
+
+void ComboBoxPropertyImpl::focusOutEvent(QFocusEvent* event)
+{
+    firePropertyEventListener(BoundPropertyEvent::FocusLost, QVariant());
+    QComboBox::focusOutEvent(event);
+}
+
+} // namespace orvale
