@@ -2,6 +2,7 @@
 #include "src/views/GridControl/ComboBoxPropertyImpl.h"
 #include "src/views/GridControl/LineEditPropertyImpl.h"
 #include "src/views/GridControl/MultiLineEditPropertyImpl.h"
+#include "src/views/GridControl/MyLineEdit.h"
 #include "src/views/GridControl/MyPropertyButton.h"
 #include "src/views/GridControl/SliderPropertyImpl.h"
 #include "src/views/GridControl/ToggleSwitchPropertyImpl.h"
@@ -164,4 +165,39 @@ TEST_F(BoundEditorTest, PropertyButtonClicksOnReturnEnterAndSpace)
     EXPECT_TRUE(button->isChecked());
     EXPECT_EQ(button->minimumHeight(), 30);
     EXPECT_EQ(button->focusPolicy(), Qt::TabFocus);
+}
+
+TEST_F(BoundEditorTest, EditorStyleSheetsFollowTheTheme)
+{
+    LineEditPropertyImpl number(QStringLiteral("Quad_P0X"));
+    number.setUnitType(LineEditUnitType::Distance);
+    LineEditPropertyImpl text(QStringLiteral("Entity_Name"));
+    text.setUnitType(LineEditUnitType::Text);
+    MultiLineEditPropertyImpl notes(QStringLiteral("Notes"));
+    struct Case
+    {
+        UiTypes::UiTheme theme;
+        IBindablePropertyImpl* editor;
+        QWidget* styled;
+        const char* sheet;
+    };
+    const Case cases[] = {
+        {UiTypes::Day, &number, number.getLineEditRef(),
+         "QLineEdit { border: none; border-bottom: 0.5px solid #aaaaaa; color: #000000; font-family: Montserrat; } "
+         "QLineEdit:disabled { border: none; border-bottom: 0.5px solid #aaaaaa; color: #aaaaaa; }"},
+        {UiTypes::Night, &number, number.getLineEditRef(),
+         "QLineEdit { border: none; border-bottom: 0.5px solid #777777; color: #FFFFFF; font-family: Montserrat; } "
+         "QLineEdit:disabled { border: none; border-bottom: 0.5px solid #575757; color: #575757; }"},
+        {UiTypes::Night, &text, text.getLineEditRef(),
+         "QLineEdit { border: none; border-bottom: 0.5px solid #777777; color: #FFFFFF; } "
+         "QLineEdit:disabled { border: none; border-bottom: 0.5px solid #575757; color: #575757; }"},
+        {UiTypes::Day, &notes, &notes,
+         "QPlainTextEdit { border: 0.5px solid #aaaaaa; color: #000000; } QPlainTextEdit:disabled { color: #aaaaaa; }"},
+        {UiTypes::Night, &notes, &notes,
+         "QPlainTextEdit { border: 0.5px solid #777777; color: #FFFFFF; } QPlainTextEdit:disabled { color: #575757; }"},
+    };
+    for (const Case& c : cases) {
+        c.editor->onAppThemeChanged(c.theme);
+        EXPECT_EQ(c.styled->styleSheet(), c.sheet);
+    }
 }
