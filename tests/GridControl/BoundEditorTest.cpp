@@ -88,8 +88,9 @@ TEST_F(BoundEditorTest, EveryEditorPublishesTheTestToolProperties)
         EXPECT_EQ(widget->property("squish_has_focus"), QVariant(true));
         // Focus reports never carry a value.
         for (const auto& r : recorder.reports) {
-            if (r.event == Event::FocusGained || r.event == Event::FocusLost)
+            if (r.event == Event::FocusGained || r.event == Event::FocusLost) {
                 EXPECT_FALSE(r.value.isValid());
+            }
         }
         widget->setProperty("squish_has_focus", false);
         EXPECT_EQ(widget->property("squish_has_focus"), QVariant(false));

@@ -95,8 +95,9 @@ TEST_F(LineEditTest, ModelValuesAreShownInTheChosenUnits)
         EXPECT_EQ(shown(*field), QString::fromUtf8(c.text));
         EXPECT_EQ(field->getLineEditRef()->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
         EXPECT_EQ(!label(*field)->isHidden(), c.suffix != nullptr);
-        if (c.suffix != nullptr)
+        if (c.suffix != nullptr) {
             EXPECT_EQ(label(*field)->text(), QString::fromUtf8(c.suffix));
+        }
         EXPECT_NEAR(field->boundValue().toDouble(), c.stored, 1e-12);
     }
 }
@@ -146,10 +147,9 @@ TEST_F(LineEditTest, TypedNumbersAreClampedFormattedAndCommittedOnFocusLoss)
         ASSERT_EQ(recorder.kinds(), (std::vector<Event>{Event::FocusGained, Event::ValueChanged, Event::FocusLost}));
         EXPECT_EQ(recorder.reports[1].name, "Quad_P0X");
         EXPECT_NEAR(recorder.reports[1].value.toDouble(), c.committed, 1e-9);
-        if (c.min > -kMax)
-            EXPECT_GE(recorder.reports[1].value.toDouble(), c.min);
-        if (c.max < kMax)
-            EXPECT_LE(recorder.reports[1].value.toDouble(), c.max);
+        // Never outside the limits, not even by rounding.
+        EXPECT_GE(recorder.reports[1].value.toDouble(), c.min);
+        EXPECT_LE(recorder.reports[1].value.toDouble(), c.max);
     }
 }
 

@@ -215,7 +215,7 @@ QVariant LineEditPropertyImpl::boundValue() const
         return QVariant(m_edit->text());
     if (m_committedLimit)
         return QVariant(*m_committedLimit);
-    const bool convert = const_cast<LineEditPropertyImpl*>(this)->doesRequireConversion();
+    const bool convert = doesRequireConversion();
     return QVariant(convert ? TO_STORED_CONVERSIONS.at(m_unitType)(m_keptValue) : m_keptValue);
 }
 
@@ -398,14 +398,14 @@ void LineEditPropertyImpl::handleUnitsChanged()
     m_unitLabel->setText(QString::fromUtf8(column == 1 ? suffixes.second : suffixes.first));
 }
 
-int LineEditPropertyImpl::indexOfEventEnumeration()
+int LineEditPropertyImpl::indexOfEventEnumeration() const
 {
     if (m_unitType == LineEditUnitType::Temperature)
         return Units()->getTemperatureUnits();
     return Units()->getMeasurementUnits();
 }
 
-bool LineEditPropertyImpl::doesRequireConversion()
+bool LineEditPropertyImpl::doesRequireConversion() const
 {
     switch (m_unitType) {
     case LineEditUnitType::Text:

@@ -69,8 +69,8 @@ protected:
 
 private slots:
     void handleUnitsChanged();
-    int indexOfEventEnumeration();
-    bool doesRequireConversion();
+    int indexOfEventEnumeration() const;
+    bool doesRequireConversion() const;
 
 private:
     void onReturnPressed();
