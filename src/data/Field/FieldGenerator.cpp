@@ -177,18 +177,18 @@ void FieldGenerator::TesselateQuad(const std::shared_ptr<FieldChunk>& chunk, dou
         return;
     }
 
-    const int rows = static_cast<int>(ni);
-    const int columns = static_cast<int>(nj);
+    const int cellRows = static_cast<int>(ni);
+    const int cellColumns = static_cast<int>(nj);
     Grid grid;
-    const auto count = static_cast<std::size_t>(rows + 1) * static_cast<std::size_t>(columns + 1);
+    const auto count = static_cast<std::size_t>(cellRows + 1) * static_cast<std::size_t>(cellColumns + 1);
     grid.positions.reserve(count);
     grid.mesh.pointColumns.reserve(count);
     grid.mesh.pointRows.reserve(count);
-    for (int i = 0; i <= rows; ++i) {
+    for (int i = 0; i <= cellRows; ++i) {
         const double u = static_cast<double>(i) / ni;
         const math::Vec3 a = p1 + (p2 - p1) * u;
         const math::Vec3 b = p4 + (p3 - p4) * u;
-        for (int j = 0; j <= columns; ++j) {
+        for (int j = 0; j <= cellColumns; ++j) {
             const double v = static_cast<double>(j) / nj;
             const math::Vec3 c = p2 + (p3 - p2) * v;
             const math::Vec3 d = p1 + (p4 - p1) * v;
@@ -204,9 +204,9 @@ void FieldGenerator::TesselateQuad(const std::shared_ptr<FieldChunk>& chunk, dou
             grid.mesh.pointRows.push_back(i);
         }
     }
-    grid.mesh.columns = columns + 1;
-    grid.mesh.rows = rows + 1;
-    AddTriangles(grid, rows, columns);
+    grid.mesh.columns = cellColumns + 1;
+    grid.mesh.rows = cellRows + 1;
+    AddTriangles(grid, cellRows, cellColumns);
     Install(*chunk, grid);
 }
 
