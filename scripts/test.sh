@@ -18,11 +18,13 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DHALVARD_SANITIZE=address >/d
 cmake --build build-asan -j "$jobs"
 (cd build-asan && ctest --output-on-failure -j "$jobs") || status=1
 
-echo "== ThreadSanitizer build: the engine, and surfaces edited while engine threads read them"
+echo "== ThreadSanitizer build: the engine, surfaces edited while engine threads read them, the SPL map pipeline"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DHALVARD_SANITIZE=thread >/dev/null
-cmake --build build-tsan -j "$jobs" --target acoustics_tests data_tests
+cmake --build build-tsan -j "$jobs" --target acoustics_tests data_tests App_tests
 (cd build-tsan && ctest --output-on-failure -j "$jobs" -L '^acoustics$') || status=1
 (cd build-tsan && ctest --output-on-failure -j "$jobs" -L '^data$' -R '^QuadNodeTest\.') || status=1
+(cd build-tsan && ctest --output-on-failure -j "$jobs" -L '^data$' -R '^(Field[A-Za-z]*Test|ThreadedTaskQueueTest)\.') || status=1
+(cd build-tsan && ctest --output-on-failure -j "$jobs" -L '^App$' -R '^(AudioEngineHandlerTest|HandlerPipelineTest|FieldPipelineTest)\.') || status=1
 
 if [ $status -ne 0 ]; then
     echo "Some tests failed."
