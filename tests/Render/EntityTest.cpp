@@ -74,6 +74,7 @@ TEST(EntityTest, NewEntityDefaults)
     EXPECT_TRUE(e.boundingBox().IsEmpty());
     EXPECT_EQ(e.HitTest(math::Ray(Vec3(), Vec3(0, 0, -1)), nullptr, 50.0), nullptr);
     EXPECT_EQ(e.id() + 1, TestEntity("next").id());
+    EXPECT_EQ(static_cast<HasUniqueId*>(e.qt_metacast("HasUniqueId")), static_cast<HasUniqueId*>(&e));
 }
 
 struct FlagCase

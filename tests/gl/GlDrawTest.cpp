@@ -81,6 +81,12 @@ TEST_F(GlDrawTest, LineProgramWidensScreenSpaceLinesWithRoundCaps)
     EXPECT_EQ(image.pixelColor(100, 60), QColor(0, 0, 0));
     EXPECT_EQ(image.pixelColor(100, 90), QColor(0, 0, 0));
     EXPECT_EQ(image.pixelColor(192, 75), QColor(0, 0, 0)); // beyond the cap
+
+    // Half a pixel wide: drawn with half the colour's alpha over the black background.
+    auto thin = std::make_shared<GeometryGL>();
+    thin->addLine(Vec3(-1.5, 0.5, 0), Vec3(1.5, 0.5, 0), QColor(0, 255, 0), 0.5, Vec3());
+    widget.geometries = {thin};
+    EXPECT_NEAR(Grab("thin line").pixelColor(100, 75).green(), 128, 3);
 }
 
 TEST_F(GlDrawTest, TexturedVerticesLookTheirValueUpInTheColourMap)
@@ -143,6 +149,41 @@ TEST_F(GlDrawTest, InitUploadsOnlyWithContextAndVertices)
     widget.doneCurrent();
 
     EXPECT_FALSE(quad->init()) << "no current context";
+}
+
+// Fails the test on Qt's warning about a GPU object freed without its context.
+QtMessageHandler g_previousHandler = nullptr;
+void FailOnNotDestroyed(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message.contains("not been destroyed") || message.contains("without a current context"))
+        ADD_FAILURE() << message.toStdString();
+    g_previousHandler(type, context, message);
+}
+
+TEST_F(GlDrawTest, FreeingWaitsForTheContext)
+{
+    g_previousHandler = qInstallMessageHandler(FailOnNotDestroyed);
+    auto g = std::make_shared<GeometryGL>();
+    g->addQuad(Vec3(0, 0, 0), Vec3(1, 0, 0), Vec3(1, 1, 0), Vec3(0, 1, 0), QColor(Qt::white), false);
+    QImage image(4, 4, QImage::Format_RGBA8888);
+    image.fill(Qt::gray);
+    widget.makeCurrent();
+    g->SetTexture(image);
+    EXPECT_TRUE(g->init());
+    widget.doneCurrent();
+
+    g->FreeGLResources(); // no context: nothing freed, nothing warned
+    EXPECT_TRUE(g->texture_);
+    EXPECT_TRUE(g->vertexBuffer_.isCreated());
+    EXPECT_FALSE(g->drawable_);
+
+    widget.makeCurrent();
+    g->FreeGLResources();
+    EXPECT_FALSE(g->texture_);
+    EXPECT_FALSE(g->vertexBuffer_.isCreated());
+    widget.doneCurrent();
+    g.reset();
+    qInstallMessageHandler(g_previousHandler);
 }
 
 TEST_F(GlDrawTest, OverlaysPaintOnTopOfTheScene)

@@ -360,18 +360,22 @@ bool GeometryGL::init()
 
 void GeometryGL::FreeGLResources()
 {
+    drawable_ = false;
+    // Without a context Qt could only warn and leak the GPU objects; they wait until the
+    // owner frees them with its context current (or Qt drops them with the context).
+    if (CurrentFunctions() == nullptr)
+        return;
     FreeTexture();
     vertexBuffer_.destroy();
-    drawable_ = false;
 }
 
 void GeometryGL::SetTexture(const QImage& image)
 {
-    OpenGLSanityCheck();
-    FreeTexture();
     QOpenGLFunctions* gl = CurrentFunctions();
     if (gl == nullptr)
         return;
+    OpenGLSanityCheck();
+    FreeTexture();
     texture_ = std::make_unique<QOpenGLTexture>(image, QOpenGLTexture::GenerateMipMaps);
     texture_->setWrapMode(QOpenGLTexture::ClampToEdge);
     // An error raised by the upload is dropped here; the caller checks textureId().
@@ -381,6 +385,8 @@ void GeometryGL::SetTexture(const QImage& image)
 
 void GeometryGL::FreeTexture()
 {
+    if (CurrentFunctions() == nullptr)
+        return;
     OpenGLSanityCheck();
     texture_.reset();
     OpenGLSanityCheck();

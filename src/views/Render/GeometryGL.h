@@ -90,9 +90,10 @@ public:
     // or when the system has fewer than four vertex attributes.
     bool init() override;
     // Deletes the texture and destroys the buffer; the vertices stay for a later init.
+    // These frees need the owning view's context current and do nothing without one.
     void FreeGLResources() override;
     // Replaces the texture by one made from the image (mipmapped, clamped to the edge).
-    // Without a current context the texture stays empty.
+    // Without a current context nothing changes; the caller checks texture_.
     void SetTexture(const QImage& image);
     void FreeTexture();
 
