@@ -42,7 +42,13 @@ public:
         resize(200, 200);
     }
 
-    ~GlTestWidget() override { cleanup(); }
+    ~GlTestWidget() override
+    {
+        // The base destructor destroys the context, which would call back into this
+        // half-destroyed object: cut the connection first.
+        disconnect(m_contextConnection);
+        cleanup();
+    }
 
     // Shows the widget and waits (bounded) until it is exposed and initialised.
     bool ShowAndWait()
@@ -83,7 +89,7 @@ protected:
     void initializeGL() override
     {
         initializeOpenGLFunctions();
-        connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, [this] { cleanup(); });
+        m_contextConnection = connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, [this] { cleanup(); });
         mainProgram = opengl::MakeShader({"vertex", "normal", "color", "texture"});
         lineProgram = opengl::OpenGLLineShader::MakeLineShader({"vertex", "normal", "color", "texture"});
         m_initialised = true;
@@ -153,6 +159,7 @@ private:
     }
 
     bool m_initialised = false;
+    QMetaObject::Connection m_contextConnection;
 };
 
 } // namespace orvale::gl_test

@@ -7,6 +7,10 @@
 
 #include <cstring>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 int main(int argc, char** argv)
 {
     bool listing = false;
@@ -18,5 +22,12 @@ int main(int argc, char** argv)
 
     qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+#if defined(__SANITIZE_ADDRESS__)
+    // Check for leaks now, while the X connection holds the GL driver loaded: after the
+    // application object is gone the driver is unloaded, its frames can no longer be
+    // named and the suppressions by library would not match them.
+    __lsan_do_leak_check();
+#endif
+    return result;
 }
