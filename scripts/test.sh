@@ -16,7 +16,11 @@ status=0
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DHALVARD_SANITIZE=address >/dev/null
 cmake --build build-asan -j "$jobs"
-(cd build-asan && ctest --output-on-failure -j "$jobs") || status=1
+(cd build-asan && ctest --output-on-failure -j "$jobs" -LE '^gl$') || status=1
+
+echo "== OpenGL tests (same build) on an X server of their own"
+(cd build-asan && xvfb-run -a -s '-screen 0 1280x1024x24' \
+    ctest --output-on-failure -j "$jobs" -L '^gl$') || status=1
 
 echo "== ThreadSanitizer build: the engine, surfaces edited while engine threads read them, the SPL map pipeline"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DHALVARD_SANITIZE=thread >/dev/null
