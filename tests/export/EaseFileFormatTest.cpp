@@ -155,8 +155,8 @@ TEST(EaseFileFormatTest, NumbersIgnoreACommaDecimalLocale)
     const int built = QProcess::execute(QStringLiteral("localedef"),
                                         {QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"),
                                          QStringLiteral("UTF-8"), locales.filePath(QStringLiteral("de_DE.UTF-8"))});
-    if (built != 0)
-        GTEST_SKIP() << "localedef could not build de_DE.UTF-8";
+    if (built != 0 && built != 1) // 1: written, with warnings
+        GTEST_SKIP() << "localedef could not build de_DE.UTF-8 (Debian package locales)";
     const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
     const QByteArray previousPath = qgetenv("LOCPATH");
     qputenv("LOCPATH", QFile::encodeName(locales.path()));
