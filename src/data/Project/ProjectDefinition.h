@@ -63,8 +63,11 @@ public:
     static QStringList recentFileList();
 
     // Writes the EASE configuration file of every beam-steering array directly under
-    // the venue root, into folder, named after name. False when there is no array,
-    // otherwise whether every array's export succeeded (all are attempted).
+    // the venue root into folder, each named name, "-", the array's name and ".xglc"
+    // (see EaseExport::fileName; an empty name is "UntitledProject", arrays whose
+    // names give one file name are told apart by " (2)", " (3)" ...). An existing file
+    // of that name is replaced. False when there is no array, otherwise whether every
+    // array's export succeeded (all are attempted; failures are logged).
     bool ExportEaseData(const QString& folder, const QString& name) const;
 
     class Impl;

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSettings>
 #include <QUndoStack>
 
@@ -52,13 +53,13 @@ const QString kThrowLines = QStringLiteral("ThrowLines");
 const QString kEarHeight = QStringLiteral("DefaultEarHeight");
 
 // The defaults written in place of a setting that holds no finite number.
-constexpr double kDefaultTemperature = 22.0;
-constexpr double kDefaultHumidity = 50.0;
+constexpr double kDefaultTemperature = ProjectSettings::DEFAULT_TEMPERATURE;
+constexpr double kDefaultHumidity = ProjectSettings::DEFAULT_HUMIDITY;
 constexpr double kDefaultZoom = 60.0;
 constexpr double kDefaultFrequencyCenter = 1000.0;
 constexpr double kDefaultLowValue = 80.0;
 constexpr double kDefaultHighValue = 112.0;
-constexpr double kDefaultEarHeight = 1.0;
+constexpr double kDefaultEarHeight = ProjectSettings::DEFAULT_EAR_HEIGHT;
 constexpr int kViewCount = 4;
 
 void LogError(const QString& text)
@@ -612,15 +613,28 @@ void ProjectDefinition::Impl::pruneFileFromRecentList(const QString& path)
 
 bool ProjectDefinition::Impl::ExportEaseData(const QString& folder, const QString& name) const
 {
-    const std::string stem = QDir::cleanPath(folder + QDir::separator() + name).toUtf8().toStdString();
+    const std::shared_ptr<Node> root = venue.root();
+    if (!root)
+        return false;
+    const QDir target(folder);
+    // File names already taken by this export, compared as the case-insensitive file
+    // systems of the supported platforms compare them: arrays whose names map to one
+    // file name get " (2)", " (3)" ... before the extension.
+    QSet<QString> taken;
     bool found = false;
     bool succeeded = true;
-    for (const std::shared_ptr<Node>& child : venue.root()->children())
+    for (const std::shared_ptr<Node>& child : root->children())
     {
-        if (child->TypeName() != kArrayTypeName)
+        if (!child || child->TypeName() != kArrayTypeName)
             continue;
         found = true;
-        EaseExport exporter(child, stem);
+        const QString fileName = EaseExport::fileName(name, QString::fromStdString(child->name()));
+        const QString stem = fileName.chopped(QStringLiteral(".xglc").size());
+        QString unique = fileName;
+        for (int n = 2; taken.contains(unique.toCaseFolded()); ++n)
+            unique = stem + QStringLiteral(" (%1).xglc").arg(n);
+        taken.insert(unique.toCaseFolded());
+        EaseExport exporter(child, target.filePath(unique));
         succeeded = exporter.exportConfig() && succeeded;
     }
     return found && succeeded;

@@ -29,9 +29,9 @@ struct ProjectSettings::Impl
     QString venue;
     QString designer;
     QString notes;
-    bool airAbsorptionEnabled = false;
-    double temperature = 22.0;
-    double humidity = 50.0;
+    bool airAbsorptionEnabled = DEFAULT_AIRLOSS;
+    double temperature = DEFAULT_TEMPERATURE;
+    double humidity = DEFAULT_HUMIDITY;
     std::array<double, kViewCount> viewZoom{60.0, 60.0, 60.0, 60.0};
     std::array<math::Vector3T<double>, kViewCount> viewCameraTranslation{};
     std::array<bool, kTabCount> zoomIsPaired{true, true};
@@ -46,7 +46,7 @@ struct ProjectSettings::Impl
     double splResolution = SplTypes::defaultResolution();
     bool throwLinesVisible = true;
     bool clearing = false;
-    double earHeight = 1.0;
+    double earHeight = DEFAULT_EAR_HEIGHT;
 };
 
 ProjectSettings::ProjectSettings()

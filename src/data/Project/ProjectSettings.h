@@ -39,6 +39,12 @@ public:
     };
     Q_ENUM(Tab)
 
+    // The settings of a new project.
+    static constexpr bool DEFAULT_AIRLOSS = false;
+    static constexpr double DEFAULT_TEMPERATURE = 22.0; // degrees Celsius
+    static constexpr double DEFAULT_HUMIDITY = 50.0;    // percent
+    static constexpr double DEFAULT_EAR_HEIGHT = 1.0;   // metres
+
     ProjectSettings();
     ~ProjectSettings() override;
 

@@ -1,3 +1,4 @@
+#include "Nodes/ArrayNodesTestSupport.h"
 #include "support/ProjectFixture.h"
 
 #include "src/data/Commands/GenericFunctorCommand.h"
@@ -58,18 +59,10 @@ std::shared_ptr<QuadNode> MakeQuad(const std::string& name)
                                       math::Vec3(0, 1, 0), QColor(1, 2, 3, 255), 1.0, 0.0);
 }
 
-// A node that passes for a beam-steering array by its type name, for the export entry.
-class ArrayStandIn : public Node
-{
-public:
-    std::string TypeName() const override { return "BeamSpeakerClusterNode"; }
-};
-
+// A beam-steering array of one module of the sample catalogue, for the export entry.
 std::shared_ptr<Node> MakeArray(const std::string& name)
 {
-    auto node = std::make_shared<ArrayStandIn>();
-    node->setName(name);
-    return node;
+    return nodes_test::NewArray(name, 1);
 }
 
 } // namespace
@@ -230,6 +223,7 @@ TEST_F(ProjectFixture, ClearResetsNameAndSettingsButNotTheNodes)
 
 TEST_F(ProjectFixture, TheEaseExportWritesOneFilePerArrayDirectlyUnderTheRoot)
 {
+    REQUIRE_SAMPLE_CATALOGUE();
     const QString out = path("export");
     ASSERT_TRUE(QDir().mkpath(out));
     EXPECT_FALSE(document()->ExportEaseData(out, "Show"));
@@ -251,7 +245,7 @@ TEST_F(ProjectFixture, TheEaseExportWritesOneFilePerArrayDirectlyUnderTheRoot)
     // Every array is attempted; one failure fails the export.
     ASSERT_TRUE(QFile::remove(out + "/Show-Left.xglc"));
     ASSERT_TRUE(QFile::remove(out + "/Show-Right.xglc"));
-    root()->children()[1]->setName("no folder/Left");
+    ASSERT_TRUE(QDir(out).mkdir("Show-Left.xglc")); // a folder in the way of the first file
     EXPECT_FALSE(document()->ExportEaseData(out, "Show"));
     EXPECT_EQ(QDir(out).entryList(QDir::Files), QStringList{"Show-Right.xglc"});
 }

@@ -1,0 +1,7 @@
+#include "src/export/stringable.h"
+
+namespace orvale {
+
+stringable::~stringable() = default;
+
+} // namespace orvale
