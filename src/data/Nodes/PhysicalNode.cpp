@@ -1,5 +1,9 @@
 #include "src/data/Nodes/PhysicalNode.h"
 
+#include "src/data/Logging/DuskwingLogger.h"
+
+#include <QString>
+
 #include <cmath>
 #include <locale>
 #include <sstream>
@@ -23,6 +27,16 @@ std::string PhysicalNode::TypeName() const
 void PhysicalNode::ToPropertyMap(PropertyMap& map) const
 {
     Node::ToPropertyMap(map);
+    // Only a transform the reader takes is written, so that a saved file always loads.
+    math::Mat4 inverse;
+    if (math::IsZero(m_transform(3, 3)) || !TryInvert(m_transform, inverse)) {
+        DuskwingLogger::instance()->log(
+            LogLevel::Error,
+            QStringLiteral("Property %1 of %2 is no usable transform; the identity is written")
+                .arg(QString::fromLatin1(kTransformKey), QString::fromStdString(name())));
+        map[kTransformKey] = MatrixToText(math::Mat4());
+        return;
+    }
     map[kTransformKey] = MatrixToText(m_transform);
 }
 
@@ -49,6 +63,8 @@ bool PhysicalNode::UpdateFromPropertyMap(const PropertyMap& map)
 
 void PhysicalNode::setTransform(const math::Mat4& transform)
 {
+    if (!transform.IsFinite())
+        return;
     m_transform = transform;
     m_inverseCurrent = false;
 }

@@ -411,7 +411,7 @@ TEST_F(ProjectFixture, AFileThatIsNoProjectFailsTheLoad)
 
     LogCapture log;
     EXPECT_FALSE(document()->Load(settingsFile));
-    EXPECT_TRUE(log.contains("Unable to find Project element in settings"));
+    EXPECT_TRUE(log.contains("Unable to find Project element in project"));
     EXPECT_FALSE(document()->Load(garbage));
     EXPECT_TRUE(log.contains("Unable to read project file"));
     EXPECT_FALSE(document()->Load(path("missing.at")));

@@ -353,16 +353,18 @@ TEST_F(AppSettingsTest, FolderThatCannotBeCreatedIsReported)
     EXPECT_FALSE(QFileInfo::exists(settingsPath()));
 }
 
-TEST_F(AppSettingsTest, RefusedElementStopsTheSave)
+TEST_F(AppSettingsTest, WindowRecordWithAnInvalidNameIsDroppedAndSavesGoOn)
 {
     auto settings = load();
-    settings->GetUiSettings()->setTheme(UiTypes::Night);
-    const QByteArray saved = readFile(settingsPath());
-
     LogCapture capture;
     settings->SetWindowSettings(window("not a name", 0, "", 0, 0, true)); // must not throw
-    EXPECT_TRUE(capture.contains("(E): Exception std::bad_alloc occurred @ '../../src/data/Settings/AppSettings::AddKeyValue() Line "));
-    EXPECT_EQ(readFile(settingsPath()), saved);
+    EXPECT_TRUE(capture.contains("(E): Window settings not a name dropped"));
+    EXPECT_TRUE(readFile(settingsPath()).contains("<orvale__MainWindow>"));
+    EXPECT_EQ(settings->GetWindowSettings("not a name").objectName(), "");
+
+    settings->GetUiSettings()->setTheme(UiTypes::Night);
+    EXPECT_TRUE(readFile(settingsPath()).contains("<Theme>Night</Theme>"));
+    EXPECT_FALSE(capture.contains("Unable to write settings file"));
 }
 
 TEST_F(AppSettingsTest, SingletonForwardsToItsParts)
