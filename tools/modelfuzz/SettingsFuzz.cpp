@@ -16,6 +16,7 @@
 #include <QFile>
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 
 using namespace orvale;
@@ -29,8 +30,9 @@ QString Describe(const AppSettings::Impl& settings)
     for (const char* name : {"orvale__MainWindow", "orvale__SettingsPage", "orvale__AboutDialog", "fuzz"})
     {
         const WindowSettings w = settings.GetWindowSettings(QString::fromLatin1(name));
-        text += QStringLiteral("%1:%2:%3:%4:%5:%6;")
-                    .arg(w.objectName())
+        // Not the object name: a file with the "Settings" root gives every known
+        // window a record of its name, defaults or not; a file without it gives none.
+        text += QStringLiteral("%1:%2:%3:%4:%5;")
                     .arg(w.screenNumber())
                     .arg(w.screenConfig())
                     .arg(w.x())
@@ -87,6 +89,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     window.setScreenConfig(QStringLiteral("0;0;1920;1080"));
     again.SetWindowSettings(window);
     if (Describe(again) != described)
+    {
+        std::fprintf(stderr, "read first: %s\nread again: %s\n", qPrintable(described), qPrintable(Describe(again)));
         fuzz::Fail("the saved settings read back to other values");
+    }
     return 0;
 }
