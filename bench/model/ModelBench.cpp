@@ -22,6 +22,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
+#include <utility>
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
@@ -32,11 +34,21 @@ using namespace orvale;
 
 namespace {
 
-double Seconds(const std::function<void()>& work)
+// The time a step takes: wall-clock seconds, and the processor seconds of this
+// process (the fairer figure on a busy machine).
+struct Timing
+{
+    double wall = 0.0;
+    double cpu = 0.0;
+};
+
+Timing Measure(const std::function<void()>& work)
 {
     const auto start = std::chrono::steady_clock::now();
+    const std::clock_t cpuStart = std::clock();
     work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+            static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC};
 }
 
 std::shared_ptr<QuadNode> Surface(int index)
@@ -83,15 +95,15 @@ bool Run(const char* shape, int surfaces, int levels, const QString& folder)
         return false;
 
     int depth = 0;
-    const double build = Seconds([&] { depth = Build(root, surfaces, levels); });
+    const Timing build = Measure([&] { depth = Build(root, surfaces, levels); });
     const int nodes = root->TreeSize();
     bool saved = false;
-    const double save = Seconds([&] { saved = document.Save(file); });
+    const Timing save = Measure([&] { saved = document.Save(file); });
     bool loaded = false;
-    const double load = Seconds([&] { loaded = document.Load(file); });
+    const Timing load = Measure([&] { loaded = document.Load(file); });
     int walked = 0;
     std::uint64_t lastId = 0;
-    const double walk = Seconds([&] {
+    const Timing walk = Measure([&] {
         for (TreeIterT<Node> it(root); !it.AtEnd(); ++it)
         {
             ++walked;
@@ -99,14 +111,19 @@ bool Run(const char* shape, int surfaces, int levels, const QString& folder)
         }
     });
     bool found = false;
-    const double find = Seconds([&] { found = root->FindDescendantById(lastId) != nullptr; });
+    const Timing find = Measure([&] { found = root->FindDescendantById(lastId) != nullptr; });
     bool cleared = false;
-    const double clear = Seconds([&] { cleared = document.Load(empty) && root->children().empty(); });
+    const Timing clear = Measure([&] { cleared = document.Load(empty) && root->children().empty(); });
 
-    std::printf("%-5s %7d nodes, %3d levels, %6.1f MB file: build %6.3f s  save %6.3f s  load %6.3f s  "
-                "walk %6.3f s  find %6.3f s  clear %6.3f s%s\n",
-                shape, nodes, depth, QFileInfo(file).size() / 1e6, build, save, load, walk, find, clear,
-                saved && loaded && found && cleared && walked == nodes ? "" : "  FAILED");
+    const bool ok = saved && loaded && found && cleared && walked == nodes;
+    std::printf("%-5s %6d nodes, %3d levels, %5.1f MB file; seconds (processor seconds):\n", shape, nodes, depth,
+                QFileInfo(file).size() / 1e6);
+    const std::pair<const char*, Timing> steps[] = {{"build", build}, {"save", save}, {"load", load},
+                                                    {"walk", walk},   {"find", find}, {"clear", clear}};
+    for (const auto& [name, t] : steps)
+        std::printf("  %-5s %7.3f (%7.3f)\n", name, t.wall, t.cpu);
+    if (!ok)
+        std::printf("  FAILED\n");
     return saved && loaded && found && cleared && walked == nodes;
 }
 

@@ -27,9 +27,12 @@ std::string PhysicalNode::TypeName() const
 void PhysicalNode::ToPropertyMap(PropertyMap& map) const
 {
     Node::ToPropertyMap(map);
-    // Only a transform the reader takes is written, so that a saved file always loads.
+    // Only a transform the reader takes is written, so that a saved file always loads:
+    // the text is checked as it will be read, six digits and all.
+    const std::string text = MatrixToText(m_transform);
+    math::Mat4 written;
     math::Mat4 inverse;
-    if (math::IsZero(m_transform(3, 3)) || !TryInvert(m_transform, inverse)) {
+    if (!MatrixFromText(text, written) || math::IsZero(written(3, 3)) || !TryInvert(written, inverse)) {
         DuskwingLogger::instance()->log(
             LogLevel::Error,
             QStringLiteral("Property %1 of %2 is no usable transform; the identity is written")
@@ -37,7 +40,7 @@ void PhysicalNode::ToPropertyMap(PropertyMap& map) const
         map[kTransformKey] = MatrixToText(math::Mat4());
         return;
     }
-    map[kTransformKey] = MatrixToText(m_transform);
+    map[kTransformKey] = text;
 }
 
 bool PhysicalNode::UpdateFromPropertyMap(const PropertyMap& map)
