@@ -609,6 +609,17 @@ TEST_F(ProjectFixture, NonFiniteSurfaceValuesNeverMakeAFileUnloadable)
          },
          "Property Transform of Odd is no usable transform",
          [](const QuadNode& q) { EXPECT_EQ(PhysicalNode::MatrixToText(q.transform()), PhysicalNode::MatrixToText(math::Mat4())); }},
+        {"a transform that loses its inverse in six digits",
+         [&] {
+             auto q = quadWith(math::Vec3(), 1.5, 0.0);
+             math::Mat4 shear;
+             shear(0, 1) = 1.0000001; // rows (1, 1.0000001) and (1, 1): determinant -1e-7,
+             shear(1, 0) = 1.0;       // but written as (1, 1) twice: determinant 0
+             q->setTransform(shear);
+             return q;
+         },
+         "Property Transform of Odd is no usable transform",
+         [](const QuadNode& q) { EXPECT_EQ(PhysicalNode::MatrixToText(q.transform()), PhysicalNode::MatrixToText(math::Mat4())); }},
     };
 
     const QString file = path("surface.at");
