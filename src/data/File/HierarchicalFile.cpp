@@ -7,6 +7,8 @@
 #include <QSaveFile>
 #include <QXmlStreamReader>
 
+#include <new>
+
 namespace orvale {
 
 namespace {
@@ -68,8 +70,18 @@ std::shared_ptr<HierarchicalFile> HierarchicalFile::CreateFromFile(const QString
         logError(QStringLiteral("Unable to open %1 for reading").arg(path));
         return nullptr;
     }
-    const QByteArray bytes = device.readAll();
-    const Refusal refusal = CheckStructure(bytes);
+    QByteArray bytes;
+    Refusal refusal;
+    try
+    {
+        bytes = device.readAll();
+        refusal = CheckStructure(bytes);
+    }
+    catch (const std::bad_alloc&)
+    {
+        logError(QStringLiteral("Unable to parse %1 - out of memory").arg(path));
+        return nullptr;
+    }
     if (!refusal.message.isEmpty())
     {
         logError(QStringLiteral("Unable to parse %1 - %2 - line %3, col %4")
@@ -81,7 +93,16 @@ std::shared_ptr<HierarchicalFile> HierarchicalFile::CreateFromFile(const QString
     QString message;
     int line = 0;
     int column = 0;
-    if (!file->m_impl->document.setContent(bytes, &message, &line, &column))
+    bool parsed = false;
+    try
+    {
+        parsed = file->m_impl->document.setContent(bytes, &message, &line, &column);
+    }
+    catch (const std::bad_alloc&)
+    {
+        message = QStringLiteral("out of memory");
+    }
+    if (!parsed)
     {
         logError(QStringLiteral("Unable to parse %1 - %2 - line %3, col %4").arg(path, message).arg(line).arg(column));
         return nullptr;
@@ -120,7 +141,18 @@ bool HierarchicalFile::Store(const QString& path) const
         logError(QStringLiteral("Unable to open %1 for writing").arg(path));
         return false;
     }
-    const QByteArray bytes = m_impl->document.toByteArray(Indentation);
+    QByteArray bytes;
+    try
+    {
+        bytes = m_impl->document.toByteArray(Indentation);
+    }
+    catch (const std::bad_alloc&)
+    {
+        // Qt's strings end at 2 GB: a venue that large as text cannot be written.
+        file.cancelWriting();
+        logError(QStringLiteral("Error writing to %1 - out of memory").arg(path));
+        return false;
+    }
     if (file.write(bytes) != bytes.size())
     {
         file.cancelWriting();
