@@ -5,6 +5,9 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QXmlStreamReader>
+
+#include <new>
 
 namespace orvale {
 
@@ -14,6 +17,36 @@ constexpr int Indentation = 4;
 void logError(const QString& text)
 {
     DuskwingLogger::instance()->log(LogLevel::Error, text);
+}
+
+// Why the text must not reach the DOM parser, or an empty text. The DOM parser
+// recurses once per element level, so a file nested some ten thousand levels deep
+// would overflow the stack; this pass reads the elements one after the other and
+// stops at the first level too deep, or at the first error, with its position.
+struct Refusal
+{
+    QString message;
+    qint64 line = 0;
+    qint64 column = 0;
+};
+
+template <typename Input>
+Refusal CheckStructure(const Input& input)
+{
+    QXmlStreamReader reader(input);
+    int depth = 0;
+    while (!reader.atEnd())
+    {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement && ++depth > HierarchicalFile::kMaxDepth)
+            return {QStringLiteral("elements nested deeper than %1 levels").arg(HierarchicalFile::kMaxDepth),
+                    reader.lineNumber(), reader.columnNumber()};
+        if (token == QXmlStreamReader::EndElement)
+            --depth;
+    }
+    if (reader.hasError())
+        return {reader.errorString(), reader.lineNumber(), reader.columnNumber()};
+    return {};
 }
 } // namespace
 
@@ -37,10 +70,39 @@ std::shared_ptr<HierarchicalFile> HierarchicalFile::CreateFromFile(const QString
         logError(QStringLiteral("Unable to open %1 for reading").arg(path));
         return nullptr;
     }
+    QByteArray bytes;
+    Refusal refusal;
+    try
+    {
+        bytes = device.readAll();
+        refusal = CheckStructure(bytes);
+    }
+    catch (const std::bad_alloc&)
+    {
+        logError(QStringLiteral("Unable to parse %1 - out of memory").arg(path));
+        return nullptr;
+    }
+    if (!refusal.message.isEmpty())
+    {
+        logError(QStringLiteral("Unable to parse %1 - %2 - line %3, col %4")
+                     .arg(path, refusal.message)
+                     .arg(refusal.line)
+                     .arg(refusal.column));
+        return nullptr;
+    }
     QString message;
     int line = 0;
     int column = 0;
-    if (!file->m_impl->document.setContent(&device, &message, &line, &column))
+    bool parsed = false;
+    try
+    {
+        parsed = file->m_impl->document.setContent(bytes, &message, &line, &column);
+    }
+    catch (const std::bad_alloc&)
+    {
+        message = QStringLiteral("out of memory");
+    }
+    if (!parsed)
     {
         logError(QStringLiteral("Unable to parse %1 - %2 - line %3, col %4").arg(path, message).arg(line).arg(column));
         return nullptr;
@@ -51,6 +113,15 @@ std::shared_ptr<HierarchicalFile> HierarchicalFile::CreateFromFile(const QString
 std::shared_ptr<HierarchicalFile> HierarchicalFile::CreateFromString(const QString& text)
 {
     auto file = std::make_shared<HierarchicalFile>();
+    const Refusal refusal = CheckStructure(text);
+    if (!refusal.message.isEmpty())
+    {
+        logError(QStringLiteral("Unable to parse XML - %1 - line %2, col %3")
+                     .arg(refusal.message)
+                     .arg(refusal.line)
+                     .arg(refusal.column));
+        return nullptr;
+    }
     QString message;
     int line = 0;
     int column = 0;
@@ -70,7 +141,18 @@ bool HierarchicalFile::Store(const QString& path) const
         logError(QStringLiteral("Unable to open %1 for writing").arg(path));
         return false;
     }
-    const QByteArray bytes = m_impl->document.toByteArray(Indentation);
+    QByteArray bytes;
+    try
+    {
+        bytes = m_impl->document.toByteArray(Indentation);
+    }
+    catch (const std::bad_alloc&)
+    {
+        // Qt's strings end at 2 GB: a venue that large as text cannot be written.
+        file.cancelWriting();
+        logError(QStringLiteral("Error writing to %1 - out of memory").arg(path));
+        return false;
+    }
     if (file.write(bytes) != bytes.size())
     {
         file.cancelWriting();

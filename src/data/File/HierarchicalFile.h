@@ -20,6 +20,10 @@ public:
     HierarchicalFile(const HierarchicalFile&) = delete;
     HierarchicalFile& operator=(const HierarchicalFile&) = delete;
 
+    // The deepest element nesting a file may have. Deeper files, and files that are
+    // not well-formed, are refused (logged, null) before a document is built.
+    static constexpr int kMaxDepth = 500;
+
     // Null when the file cannot be opened or parsed.
     static std::shared_ptr<HierarchicalFile> CreateFromFile(const QString& path);
     // Null when the text cannot be parsed.

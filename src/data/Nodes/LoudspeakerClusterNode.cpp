@@ -296,26 +296,6 @@ math::Mat4 LoudspeakerClusterNode::UpdateRollPitchYaw(double& roll, double& pitc
     return transform * turn;
 }
 
-std::string LoudspeakerClusterNode::NumberToText(const std::string& key, double value, double fallback)
-{
-    if (!std::isfinite(value)) {
-        DuskwingLogger::instance()->log(
-            LogLevel::Error, QStringLiteral("Property %1 is not a finite number").arg(QString::fromStdString(key)));
-        value = fallback;
-    }
-    return DoubleToText(value);
-}
-
-bool LoudspeakerClusterNode::ReadNumber(const PropertyMap& map, const std::string& key, double& out)
-{
-    std::string text;
-    double value = 0.0;
-    if (!ReadFromPropertyMap(map, key, text) || !DoubleFromText(text, value) || !std::isfinite(value))
-        return false;
-    out = value;
-    return true;
-}
-
 bool LoudspeakerClusterNode::ReadInteger(const PropertyMap& map, const std::string& key, long long& out)
 {
     std::string text;

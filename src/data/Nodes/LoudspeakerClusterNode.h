@@ -101,12 +101,8 @@ public:
                                          const math::Mat4& transform);
 
 protected:
-    // The text form of a number of the project file. A value that is not finite is
-    // never written: the fallback is written instead and the key is logged.
-    static std::string NumberToText(const std::string& key, double value, double fallback);
-    // Reads a finite number (text after it is ignored) or a whole decimal integer
-    // (blanks around it allowed); false when the key is missing or does not read.
-    static bool ReadNumber(const PropertyMap& map, const std::string& key, double& out);
+    // Reads a whole decimal integer (blanks around it allowed); false when the key is
+    // missing or does not read. Numbers go through Node::NumberToText and ReadNumber.
     static bool ReadInteger(const PropertyMap& map, const std::string& key, long long& out);
 
 private:

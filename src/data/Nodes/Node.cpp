@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <QString>
 
+#include <algorithm>
+#include <cmath>
 #include <locale>
 #include <sstream>
 
@@ -15,13 +17,25 @@ namespace {
 
 const char* const kNameKey = "Name";
 
+// Searched from the back: the child looked for is most often the one added last.
 int IndexOfChild(const std::vector<std::shared_ptr<Node>>& children, std::uint64_t id)
 {
-    for (std::size_t i = 0; i < children.size(); ++i) {
+    for (std::size_t i = children.size(); i-- > 0;) {
         if (children[i]->id() == id)
             return static_cast<int>(i);
     }
     return -1;
+}
+
+// The number of levels below the node in its subtree (0 for a leaf).
+int SubtreeHeight(const std::shared_ptr<Node>& node)
+{
+    if (node->children().empty())
+        return 0;
+    int height = 0;
+    for (TreeIterT<Node> it(node); !it.AtEnd(); ++it)
+        height = std::max(height, it.depth());
+    return height;
 }
 
 } // namespace
@@ -48,10 +62,20 @@ void Node::AddChild(const std::shared_ptr<Node>& child)
     std::shared_ptr<Node> self = weak_from_this().lock();
     if (!self)
         return;
-    // Refuse to close a cycle: the child must not be this node or one above it.
-    for (const auto& ancestor : PathToRoot()) {
+    // Refuse to close a cycle: the child must not be this node or one above it. The
+    // same walk up counts the levels above this node.
+    int depth = 0;
+    for (std::shared_ptr<Node> ancestor = self; ancestor; ancestor = ancestor->parent(), ++depth) {
         if (ancestor.get() == child.get())
             return;
+    }
+    if (depth + SubtreeHeight(child) > kMaxDepth) {
+        DuskwingLogger::instance()->log(LogLevel::Error,
+                                        QStringLiteral("Unable to add %1 to %2: the tree would be deeper than %3 levels")
+                                            .arg(QString::fromStdString(child->name()),
+                                                 QString::fromStdString(m_name))
+                                            .arg(kMaxDepth));
+        return;
     }
 
     if (std::shared_ptr<Node> oldParent = child->m_parent.lock()) {
@@ -71,7 +95,10 @@ void Node::RemoveChildAt(int index)
     // Keep the child alive to the end, even when OnRemoving changes the list.
     std::shared_ptr<Node> child = m_children[static_cast<std::size_t>(index)];
     child->OnRemoving(child);
-    const int now = IndexOfChild(m_children, child->id());
+    // OnRemoving may have changed the list; only then is the child looked for.
+    int now = index;
+    if (static_cast<std::size_t>(now) >= m_children.size() || m_children[static_cast<std::size_t>(now)] != child)
+        now = IndexOfChild(m_children, child->id());
     if (now >= 0)
         m_children.erase(m_children.begin() + now);
 }
@@ -262,6 +289,26 @@ bool Node::DoubleFromText(const std::string& text, double& out)
     double value = 0.0;
     in >> value;
     if (in.fail() || in.bad())
+        return false;
+    out = value;
+    return true;
+}
+
+std::string Node::NumberToText(const std::string& key, double value, double fallback)
+{
+    if (!std::isfinite(value)) {
+        DuskwingLogger::instance()->log(
+            LogLevel::Error, QStringLiteral("Property %1 is not a finite number").arg(QString::fromStdString(key)));
+        value = fallback;
+    }
+    return DoubleToText(value);
+}
+
+bool Node::ReadNumber(const PropertyMap& map, const std::string& key, double& out)
+{
+    std::string text;
+    double value = 0.0;
+    if (!ReadFromPropertyMap(map, key, text) || !DoubleFromText(text, value) || !std::isfinite(value))
         return false;
     out = value;
     return true;

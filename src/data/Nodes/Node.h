@@ -41,9 +41,14 @@ public:
     // Called on a node right before it leaves its parent's list, with its own pointer.
     virtual void OnRemoving(const std::shared_ptr<Node>& self);
 
+    // The most levels a tree may have below its root. Loading, saving and removing
+    // a tree recurse once per level, so no tree grows deeper than this.
+    static constexpr int kMaxDepth = 200;
+
     // Appends the child, taking it from its old parent first. Refuses (does nothing
-    // with) a null child, the node itself, one of its ancestors, and any child while
-    // this node is not owned by a shared pointer.
+    // with) a null child, the node itself, one of its ancestors, any child while
+    // this node is not owned by a shared pointer, and a child whose subtree would
+    // reach below kMaxDepth levels under the root (logged).
     virtual void AddChild(const std::shared_ptr<Node>& child);
     // Removes the child at the index; an index outside the list is ignored. The
     // removed child keeps its parent link until it is added elsewhere.
@@ -120,6 +125,11 @@ public:
 protected:
     // Logs "Unable to read property <key>" at level error.
     static void LogUnreadableProperty(const std::string& key);
+    // The number as DoubleToText writes it; a number that is not finite is written
+    // as the fallback instead, and the key logged, so that a saved file always loads.
+    static std::string NumberToText(const std::string& key, double value, double fallback);
+    // Reads a finite number under the key; false (out untouched) otherwise.
+    static bool ReadNumber(const PropertyMap& map, const std::string& key, double& out);
 
 private:
     std::weak_ptr<Node> m_parent;

@@ -1,5 +1,9 @@
 #include "src/data/Nodes/PhysicalNode.h"
 
+#include "src/data/Logging/DuskwingLogger.h"
+
+#include <QString>
+
 #include <cmath>
 #include <locale>
 #include <sstream>
@@ -23,7 +27,20 @@ std::string PhysicalNode::TypeName() const
 void PhysicalNode::ToPropertyMap(PropertyMap& map) const
 {
     Node::ToPropertyMap(map);
-    map[kTransformKey] = MatrixToText(m_transform);
+    // Only a transform the reader takes is written, so that a saved file always loads:
+    // the text is checked as it will be read, six digits and all.
+    const std::string text = MatrixToText(m_transform);
+    math::Mat4 written;
+    math::Mat4 inverse;
+    if (!MatrixFromText(text, written) || math::IsZero(written(3, 3)) || !TryInvert(written, inverse)) {
+        DuskwingLogger::instance()->log(
+            LogLevel::Error,
+            QStringLiteral("Property %1 of %2 is no usable transform; the identity is written")
+                .arg(QString::fromLatin1(kTransformKey), QString::fromStdString(name())));
+        map[kTransformKey] = MatrixToText(math::Mat4());
+        return;
+    }
+    map[kTransformKey] = text;
 }
 
 bool PhysicalNode::UpdateFromPropertyMap(const PropertyMap& map)
@@ -49,6 +66,8 @@ bool PhysicalNode::UpdateFromPropertyMap(const PropertyMap& map)
 
 void PhysicalNode::setTransform(const math::Mat4& transform)
 {
+    if (!transform.IsFinite())
+        return;
     m_transform = transform;
     m_inverseCurrent = false;
 }

@@ -19,7 +19,8 @@ public:
 
     std::string TypeName() const override;
 
-    // Node's keys, then "Transform".
+    // Node's keys, then "Transform". A transform that UpdateFromPropertyMap would
+    // refuse is written as the identity (logged).
     void ToPropertyMap(PropertyMap& map) const override;
     // Node's keys, then "Transform". Fails (logged) when "Transform" is missing,
     // does not read, is not finite, has a bottom-right element of 0 or cannot be
@@ -27,7 +28,8 @@ public:
     // applied through setTransform, so overrides see every change.
     bool UpdateFromPropertyMap(const PropertyMap& map) override;
 
-    // Stores the transform; the inverse is computed again on its next use.
+    // Stores the transform; the inverse is computed again on its next use. A transform
+    // that is not finite is ignored.
     virtual void setTransform(const math::Mat4& transform);
 
     // The hit of a world ray on this node, or null. pointToLocal and rayToLocal map

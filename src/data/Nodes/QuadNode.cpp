@@ -1,6 +1,9 @@
 #include "src/data/Nodes/QuadNode.h"
 
 #include "src/data/App/OrvaleApp.h"
+#include "src/data/Logging/DuskwingLogger.h"
+
+#include <QString>
 
 #include <cmath>
 #include <locale>
@@ -23,6 +26,10 @@ const char* const kRotationKey = "RotationZ";
 const char* const kLockedKey = "Locked";
 const char* const kVisibleKey = "Visible";
 const char* const kTransparentKey = "Transparent";
+
+// Written in place of a listener height that is not finite: the default ear height
+// of a new project.
+constexpr double kFallbackListenerHeight = 1.0;
 
 // Hits closer than this along the ray are the ray's own start, not a surface.
 constexpr double kMinimumHitDistance = 1e-6;
@@ -94,14 +101,22 @@ std::string QuadNode::TypeName() const
 void QuadNode::ToPropertyMap(PropertyMap& map) const
 {
     PhysicalNode::ToPropertyMap(map);
-    map[kP1Key] = VectorToText(m_corners[0]);
-    map[kP2Key] = VectorToText(m_corners[1]);
-    map[kP3Key] = VectorToText(m_corners[2]);
-    map[kP4Key] = VectorToText(m_corners[3]);
+    // A corner that is not finite is written as the origin (logged), so that a saved
+    // file always loads.
+    const char* const cornerKeys[] = {kP1Key, kP2Key, kP3Key, kP4Key};
+    for (std::size_t i = 0; i < m_corners.size(); ++i) {
+        math::Vec3 corner = m_corners[i];
+        if (!corner.IsFinite()) {
+            DuskwingLogger::instance()->log(
+                LogLevel::Error, QStringLiteral("Property %1 is not a finite number").arg(QString::fromLatin1(cornerKeys[i])));
+            corner = math::Vec3();
+        }
+        map[cornerKeys[i]] = VectorToText(corner);
+    }
     AddToPropertyMap(map, kColorKey, m_color);
-    map[kListenerHeightKey] = DoubleToText(m_listenerHeight);
+    map[kListenerHeightKey] = NumberToText(kListenerHeightKey, m_listenerHeight, kFallbackListenerHeight);
     AddToPropertyMap(map, kListenerHeightEnabledKey, m_listenerHeightEnabled);
-    map[kRotationKey] = DoubleToText(m_rotation);
+    map[kRotationKey] = NumberToText(kRotationKey, m_rotation, 0.0);
     AddToPropertyMap(map, kLockedKey, m_locked);
     AddToPropertyMap(map, kVisibleKey, m_visible);
     AddToPropertyMap(map, kTransparentKey, m_transparent);
@@ -169,6 +184,8 @@ std::shared_ptr<Node> QuadNode::FromPropertyMap(const PropertyMap& map)
 
 void QuadNode::setTransform(const math::Mat4& transform)
 {
+    if (!transform.IsFinite())
+        return;
     PhysicalNode::setTransform(transform);
     Publish();
 }
@@ -248,8 +265,16 @@ bool QuadNode::IntersectQuad(const std::array<math::Vec3, 4>& corners, const mat
         || IntersectTriangle(corners[2], corners[3], corners[0], localRay, t);
 }
 
+void QuadNode::setListenerHeight(double height)
+{
+    if (std::isfinite(height))
+        m_listenerHeight = height;
+}
+
 void QuadNode::setCorner(std::size_t index, const math::Vec3& p)
 {
+    if (!p.IsFinite())
+        return;
     m_corners[index] = p;
     Publish();
 }

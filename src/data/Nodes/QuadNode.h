@@ -51,13 +51,16 @@ public:
     std::string TypeName() const override;
 
     // PhysicalNode's keys, then "P1".."P4", "Color", "ListenerHeight",
-    // "ListenerHeightEnabled", "RotationZ", "Locked", "Visible", "Transparent".
+    // "ListenerHeightEnabled", "RotationZ", "Locked", "Visible", "Transparent". A
+    // number that is not finite is written as its default (the origin, a listener
+    // height of 1, rotation 0) and logged.
     void ToPropertyMap(PropertyMap& map) const override;
 
     // A new surface read from the map; null (logged) when a key is missing or unreadable.
     static std::shared_ptr<Node> FromPropertyMap(const PropertyMap& map);
 
-    // Stores the transform and publishes it to the engine's readers.
+    // Stores the transform and publishes it to the engine's readers; a transform that
+    // is not finite is ignored.
     void setTransform(const math::Mat4& transform) override;
 
     // The hit of the ray (brought into the node's frame by rayToLocal) on the quad.
@@ -81,12 +84,14 @@ public:
     QColor color() const { return m_color; }
     void setColor(const QColor& color) { m_color = color; }
     double listenerHeight() const { return m_listenerHeight; }
-    void setListenerHeight(double height) { m_listenerHeight = height; }
+    // A height that is not finite is ignored.
+    void setListenerHeight(double height);
     bool listenerHeightEnabled() const { return m_listenerHeightEnabled; }
     void setListenerHeightEnabled(bool enabled) { m_listenerHeightEnabled = enabled; }
     double rotation() const { return m_rotation; }
 
-    // The corners in the node's frame. Each setter publishes the change.
+    // The corners in the node's frame. Each setter publishes the change; a corner that
+    // is not finite is ignored.
     math::Vec3 p1() const { return m_corners[0]; }
     math::Vec3 p2() const { return m_corners[1]; }
     math::Vec3 p3() const { return m_corners[2]; }

@@ -62,6 +62,34 @@ constexpr double kDefaultHighValue = 112.0;
 constexpr double kDefaultEarHeight = ProjectSettings::DEFAULT_EAR_HEIGHT;
 constexpr int kViewCount = 4;
 
+// The ranges of the settings the project panels edit; a file may hold nothing else.
+constexpr double kMinTemperature = -17.8;
+constexpr double kMaxTemperature = 48.9;
+constexpr double kMinHumidity = 0.0;
+constexpr double kMaxHumidity = 100.0;
+constexpr double kMinEarHeight = 0.0;
+constexpr double kMaxEarHeight = 100.0;
+constexpr double kMinSplLevel = 36.0;
+constexpr double kMaxSplLevel = 132.0;
+
+// The lowest and highest band centre the SPL map offers (Hz).
+double BandCentre(bool highest)
+{
+    const QStringList bands = SplTypes::frequencyComboOptions(SplTypes::ThirdOctave);
+    return SplTypes::frequencyToDoubleHz(SplTypes::ThirdOctave, highest ? bands.back() : bands.front());
+}
+
+// Where a node of the file goes: the names from the venue root down to its parent
+// and its position in the parent's list, such as "Venue root/Stage/3".
+QString NodePlace(const std::shared_ptr<Node>& parent)
+{
+    QStringList names;
+    for (const std::shared_ptr<Node>& node : parent->PathToRoot())
+        names.prepend(QString::fromStdString(node->name()));
+    names.append(QString::number(parent->children().size() + 1));
+    return names.join(QLatin1Char('/'));
+}
+
 void LogError(const QString& text)
 {
     DuskwingLogger::instance()->log(LogLevel::Error, text);
@@ -294,7 +322,7 @@ bool ProjectDefinition::Impl::Load(const QString& path)
         setFileName(path);
         const std::shared_ptr<HierarchicalFileElement> project = file->GetTopLevelElement();
         if (!project || project->GetName() != kProjectElement)
-            LogError(QStringLiteral("Unable to find %1 element in settings").arg(kProjectElement));
+            LogError(QStringLiteral("Unable to find %1 element in project").arg(kProjectElement));
         else if (!LoadSettings(*project))
             LogError(QStringLiteral("Load of settings failed"));
         else if (!LoadVenue(*project))
@@ -342,11 +370,11 @@ bool ProjectDefinition::Impl::LoadSettings(const HierarchicalFileElement& projec
         settings.setAirAbsorptionEnabled(flag);
     else
         complete = false;
-    if (GetSettingsDouble(s, kTemperature, number))
+    if (GetSettingsDouble(s, kTemperature, number, kMinTemperature, kMaxTemperature))
         settings.setTemperature(number);
     else
         complete = false;
-    if (GetSettingsDouble(s, kHumidity, number))
+    if (GetSettingsDouble(s, kHumidity, number, kMinHumidity, kMaxHumidity))
         settings.setHumidity(number);
     else
         complete = false;
@@ -362,7 +390,7 @@ bool ProjectDefinition::Impl::LoadSettings(const HierarchicalFileElement& projec
     settings.setSplVisible(readSwitch(kSplVisibility));
 
     double earHeight = kDefaultEarHeight;
-    GetSettingsDouble(s, kEarHeight, earHeight);
+    GetSettingsDouble(s, kEarHeight, earHeight, kMinEarHeight, kMaxEarHeight);
     settings.setEarHeight(earHeight);
 
     for (int i = 0; i < kViewCount; ++i)
@@ -386,11 +414,11 @@ bool ProjectDefinition::Impl::LoadSettings(const HierarchicalFileElement& projec
                            || mode == SplTypes::VocalBands;
         settings.setSplOctaveMode(known ? static_cast<SplTypes::Mode>(mode) : SplTypes::VocalBands);
     }
-    if (GetSettingsDouble(s, kSplFreqCtr, number))
+    if (GetSettingsDouble(s, kSplFreqCtr, number, BandCentre(false), BandCentre(true)))
         settings.setSplFrequencyCenter(number);
-    if (GetSettingsDouble(s, kSplLowValue, number))
+    if (GetSettingsDouble(s, kSplLowValue, number, kMinSplLevel, kMaxSplLevel))
         settings.setSplLowValue(number);
-    if (GetSettingsDouble(s, kSplHighValue, number))
+    if (GetSettingsDouble(s, kSplHighValue, number, kMinSplLevel, kMaxSplLevel))
         settings.setSplHighValue(number);
     if (GetSettingsBool(s, kSplAutoAdjustRange, flag))
         settings.setSplAutoAdjustRange(flag);
@@ -437,9 +465,17 @@ bool ProjectDefinition::Impl::LoadNode(const std::shared_ptr<Node>& parent, cons
     }
 
     const std::string typeName = element.GetName().toStdString();
+    if (!NodeSerializationHelper::SupportsNodeType(typeName))
+    {
+        LogError(QStringLiteral("Unknown node type %1 at %2").arg(element.GetName(), NodePlace(parent)));
+        return false;
+    }
     const std::shared_ptr<Node> node = NodeSerializationHelper::CreateNodeFromPropertyMap(typeName, properties);
     if (!node)
+    {
+        LogError(QStringLiteral("Unable to read %1 at %2").arg(element.GetName(), NodePlace(parent)));
         return false;
+    }
 
     // The node joins the tree (and with it the engine) before its children are read.
     parent->AddChild(node);
@@ -472,10 +508,12 @@ bool ProjectDefinition::Impl::LoadNode(const std::shared_ptr<Node>& parent, cons
 
 void ProjectDefinition::Impl::RemoveAllChildren(const std::shared_ptr<Node>& node)
 {
+    // From the back, so that no removal moves the children after it.
     while (!node->children().empty())
     {
-        const std::shared_ptr<Node> child = node->children().front();
-        node->RemoveChildAt(0);
+        const int last = static_cast<int>(node->children().size()) - 1;
+        const std::shared_ptr<Node> child = node->children().back();
+        node->RemoveChildAt(last);
         // Not every node passes its removal on to its children, so a subtree is
         // taken apart as well: a node nested where it does not belong still leaves
         // the engine.
@@ -525,6 +563,24 @@ bool ProjectDefinition::Impl::GetSettingsDouble(const HierarchicalFileElement& s
     if (!ok || !std::isfinite(number))
     {
         LogError(QStringLiteral("Unable to parse settings %1 value %2 as double").arg(key, text));
+        return false;
+    }
+    value = number;
+    return true;
+}
+
+bool ProjectDefinition::Impl::GetSettingsDouble(const HierarchicalFileElement& settingsElement, const QString& key,
+                                                double& value, double minimum, double maximum)
+{
+    double number = 0.0;
+    if (!GetSettingsDouble(settingsElement, key, number))
+        return false;
+    if (number < minimum || number > maximum)
+    {
+        LogError(QStringLiteral("Settings %1 value %2 lies outside %3 to %4")
+                     .arg(key, QString::number(number))
+                     .arg(minimum)
+                     .arg(maximum));
         return false;
     }
     value = number;

@@ -62,6 +62,9 @@ public:
     static bool GetSettingsBool(const HierarchicalFileElement& settings, const QString& key, bool& value);
     // Only finite numbers are accepted; value is left as it was on failure.
     static bool GetSettingsDouble(const HierarchicalFileElement& settings, const QString& key, double& value);
+    // The same, also refusing (logged) a number outside minimum..maximum.
+    static bool GetSettingsDouble(const HierarchicalFileElement& settings, const QString& key, double& value,
+                                  double minimum, double maximum);
     static bool GetSettingsInt(const HierarchicalFileElement& settings, const QString& key, int& value);
     static bool GetSettingsVector3D(const HierarchicalFileElement& settings, const QString& key,
                                     math::Vector3T<double>& value);

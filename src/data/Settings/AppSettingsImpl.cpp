@@ -323,10 +323,19 @@ void AppSettings::Impl::WriteFile()
     }
     root->AddAttribute(QStringLiteral("Version"), QStringLiteral("1"));
 
-    for (const auto& entry : m_windows)
+    for (auto entry = m_windows.begin(); entry != m_windows.end();)
     {
-        const WindowSettings& window = entry.second;
-        const auto element = AddSettingsCategory(entry.first, *root);
+        const WindowSettings& window = entry->second;
+        const auto element = AddSettingsCategory(entry->first, *root);
+        if (!element)
+        {
+            // A window name that is no element name can never be written; keeping
+            // the record would fail every later save.
+            logError(QStringLiteral("Window settings %1 dropped: the name cannot be stored").arg(entry->first));
+            entry = m_windows.erase(entry);
+            continue;
+        }
+        ++entry;
         AddKeyValue(QStringLiteral("ScreenNumber"), QString::number(window.screenNumber()), element.get());
         AddKeyValue(QStringLiteral("ScreenConfig"), window.screenConfig(), element.get());
         AddKeyValue(QStringLiteral("ScreenXPosition"), QString::number(window.x()), element.get());

@@ -224,3 +224,37 @@ TEST(HierarchicalFileTest, InvalidNamesAreRefused)
     // The file stays readable.
     EXPECT_TRUE(HierarchicalFile::CreateFromString(file.ToString()));
 }
+
+// The DOM parser recurses once per level: a file nested deeper than the wrapper
+// allows is refused before it is parsed, whether it comes from a file or a string.
+TEST(HierarchicalFileTest, RefusesNestingDeeperThanTheLimitBeforeParsing)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto nested = [](int levels) {
+        return QByteArray("<a>").repeated(levels) + QByteArray("</a>").repeated(levels);
+    };
+    struct Case { int levels; bool loads; };
+    const Case cases[] = {
+        {HierarchicalFile::kMaxDepth, true},
+        {HierarchicalFile::kMaxDepth + 1, false},
+        {50000, false}, // about 350 KB; overflows the stack of a recursive parser
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.levels);
+        const QByteArray xml = nested(c.levels);
+        const QString file = dir.path() + "/deep.xml";
+        writeAll(file, xml);
+        LogCapture capture;
+        EXPECT_EQ(HierarchicalFile::CreateFromFile(file) != nullptr, c.loads);
+        EXPECT_EQ(HierarchicalFile::CreateFromString(QString::fromLatin1(xml)) != nullptr, c.loads);
+        if (!c.loads)
+        {
+            // The reader stops right after the first start tag too deep: 3 x 501 characters in.
+            const std::string where = " - elements nested deeper than 500 levels - line 1, col 1503";
+            EXPECT_TRUE(capture.contains("(E): Unable to parse " + file.toStdString() + where));
+            EXPECT_TRUE(capture.contains("(E): Unable to parse XML" + where));
+        }
+    }
+}

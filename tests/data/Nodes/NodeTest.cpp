@@ -378,3 +378,73 @@ TEST_F(NodeTreeTest, AddChildRefusesCyclesAndNull)
     B->AddChild(A);
     EXPECT_EQ(PreOrder(R), (Strings{"R", "B", "A", "A1"}));
 }
+
+// Loading, saving and removing a tree recurse once per level, so no tree may grow
+// deeper than Node::kMaxDepth levels below its root, whichever end it grows from.
+TEST(NodeTest, NoTreeGrowsDeeperThanTheLimit)
+{
+    // A chain of `levels` levels below its top; returns {top, bottom}.
+    const auto chain = [](int levels) {
+        auto top = MakeNode("top");
+        auto bottom = top;
+        for (int i = 0; i < levels; ++i)
+        {
+            auto next = MakeNode("level " + std::to_string(i + 1));
+            bottom->AddChild(next);
+            bottom = next;
+        }
+        return std::make_pair(top, bottom);
+    };
+    const int limit = Node::kMaxDepth;
+
+    LogCapture capture;
+    auto [top, bottom] = chain(limit);
+    EXPECT_EQ(top->TreeSize(), limit + 1);
+    EXPECT_EQ(static_cast<int>(bottom->PathToRoot().size()), limit + 1);
+
+    struct Case
+    {
+        const char* what;
+        std::shared_ptr<Node> parent;
+        std::shared_ptr<Node> child;
+        bool added;
+    };
+    auto [shortTop, shortBottom] = chain(limit / 2);
+    auto [halfTop, halfBottom] = chain(limit / 2 - 1);
+    const std::vector<Case> cases = {
+        {"a leaf below the deepest node", bottom, MakeNode("leaf"), false},
+        {"a leaf one level higher", bottom->parent(), MakeNode("leaf"), true},
+        {"a chain that ends one level too deep", shortBottom, chain(limit / 2).first, false},
+        {"a chain that ends at the limit", halfBottom, chain(limit / 2).first, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        capture.clear();
+        const std::size_t before = c.parent->children().size();
+        c.parent->AddChild(c.child);
+        EXPECT_EQ(c.parent->children().size(), before + (c.added ? 1 : 0));
+        EXPECT_EQ(capture.contains("the tree would be deeper than 200 levels"), !c.added);
+    }
+    EXPECT_EQ(halfTop->TreeSize(), limit + 1);
+}
+
+// The walk keeps its place while the tree changes behind it: a node removed ahead
+// of it is skipped, one added ahead of it is visited.
+TEST_F(NodeTreeTest, IterationFollowsChangesAheadOfIt)
+{
+    auto C = MakeNode("C");
+    Strings seen;
+    for (TreeIterT<Node> it(R); !it.AtEnd(); ++it)
+    {
+        seen.push_back((*it)->name());
+        if ((*it)->name() == "A")
+        {
+            EXPECT_EQ(it.depth(), 1);
+            R->RemoveChildAt(1); // B
+            R->AddChild(C);
+            R->AddChild(B);
+        }
+    }
+    EXPECT_EQ(seen, (Strings{"R", "A", "A1", "C", "B"}));
+}

@@ -242,6 +242,23 @@ TEST_F(ProjectFixture, SettingsElementsAreReadAsTheirKindRequires)
         {"DefaultEarHeight", "tall", true, nullptr, [](const ProjectSettings& s) { EXPECT_DOUBLE_EQ(s.earHeight(), 1.0); }},
         {"DefaultEarHeight", nullptr, true, nullptr, [](const ProjectSettings& s) { EXPECT_DOUBLE_EQ(s.earHeight(), 1.0); }},
         {"SettingsNotes", nullptr, true, nullptr, [](const ProjectSettings& s) { EXPECT_EQ(s.notes(), "kept"); }},
+        // Values outside what the project panels allow are refused like unreadable ones.
+        {"Temperature", "1e308", false, "Settings Temperature value 1e+308 lies outside -17.8 to 48.9", nullptr},
+        {"Temperature", "-17.9", false, "Settings Temperature value -17.9 lies outside", nullptr},
+        {"Temperature", "48.9", true, nullptr, [](const ProjectSettings& s) { EXPECT_DOUBLE_EQ(s.temperature(), 48.9); }},
+        {"Humidity", "-0.5", false, "Settings Humidity value -0.5 lies outside 0 to 100", nullptr},
+        {"Humidity", "100", true, nullptr, [](const ProjectSettings& s) { EXPECT_DOUBLE_EQ(s.humidity(), 100.0); }},
+        {"SplFreqCtr", "-1000", true, "Settings SplFreqCtr value -1000 lies outside 31.5 to 16000",
+         [](const ProjectSettings& s) { EXPECT_DOUBLE_EQ(s.splFrequencyCenter(), 4000.0); }},
+        {"SplFreqCtr", "16000", true, nullptr, [](const ProjectSettings& s) { EXPECT_DOUBLE_EQ(s.splFrequencyCenter(), 16000.0); }},
+        {"SplLowValue", "35", true, "Settings SplLowValue value 35 lies outside 36 to 132",
+         [](const ProjectSettings& s) { EXPECT_DOUBLE_EQ(s.splLowValue(), 70.0); }},
+        {"SplHighValue", "1e9", true, "Settings SplHighValue value 1e+09 lies outside",
+         [](const ProjectSettings& s) { EXPECT_DOUBLE_EQ(s.splHighValue(), 112.0); }},
+        {"SplHighValue", "132", true, nullptr, [](const ProjectSettings& s) { EXPECT_DOUBLE_EQ(s.splHighValue(), 132.0); }},
+        {"DefaultEarHeight", "-1", true, "Settings DefaultEarHeight value -1 lies outside 0 to 100",
+         [](const ProjectSettings& s) { EXPECT_DOUBLE_EQ(s.earHeight(), 1.0); }},
+        {"DefaultEarHeight", "100", true, nullptr, [](const ProjectSettings& s) { EXPECT_DOUBLE_EQ(s.earHeight(), 100.0); }},
     };
 
     ProjectSettings& s = *document()->projectSettings();
@@ -411,9 +428,225 @@ TEST_F(ProjectFixture, AFileThatIsNoProjectFailsTheLoad)
 
     LogCapture log;
     EXPECT_FALSE(document()->Load(settingsFile));
-    EXPECT_TRUE(log.contains("Unable to find Project element in settings"));
+    EXPECT_TRUE(log.contains("Unable to find Project element in project"));
     EXPECT_FALSE(document()->Load(garbage));
     EXPECT_TRUE(log.contains("Unable to read project file"));
     EXPECT_FALSE(document()->Load(path("missing.at")));
     EXPECT_TRUE(document()->fileName().isEmpty());
+}
+
+// The file text with a chain of `levels` plain nodes nested under the venue root.
+QByteArray WithNestedNodes(const QByteArray& project, int levels)
+{
+    const QByteArray open = "<Node><Name>n</Name><Children>";
+    const QByteArray chain = open.repeated(levels - 1) + "<Node><Name>n</Name></Node>"
+                             + QByteArray("</Children></Node>").repeated(levels - 1);
+    QByteArray out = project;
+    return out.replace("<Name>Venue root</Name>", "<Name>Venue root</Name><Children>" + chain + "</Children>");
+}
+
+TEST_F(ProjectFixture, ProjectsNestedTooDeepAreRefusedNotOverflowed)
+{
+    const QString empty = path("empty.at");
+    ASSERT_TRUE(document()->Save(empty));
+    QFile emptyFile(empty);
+    ASSERT_TRUE(emptyFile.open(QIODevice::ReadOnly));
+    const QByteArray project = emptyFile.readAll();
+    ASSERT_TRUE(project.contains("<Name>Venue root</Name>"));
+
+    // A node n levels down lies 2n + 2 elements deep in the file (Project, Venue,
+    // then a node element and its Children element per level) and its keys one
+    // deeper: 200 levels make 403 elements, 240 make 483, both within the 500 the
+    // file reader takes; 10,000 levels make 20,003.
+    struct Case { int levels; bool loads; const char* logged; };
+    const Case cases[] = {
+        {Node::kMaxDepth, true, nullptr},
+        {240, false, "the tree would be deeper than 200 levels"},
+        {10000, false, "elements nested deeper than 500 levels"},
+    };
+    const QString file = path("deep.at");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.levels);
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(WithNestedNodes(project, c.levels));
+        out.close();
+        LogCapture log;
+        EXPECT_EQ(document()->Load(file), c.loads);
+        if (c.logged)
+        {
+            EXPECT_TRUE(log.contains(c.logged));
+        }
+        EXPECT_EQ(root()->TreeSize(), c.loads ? c.levels + 1 : 1);
+        EXPECT_EQ(document()->fileName().isEmpty(), !c.loads);
+    }
+
+    // The deepest tree allowed saves and loads again.
+    project_test::ResetDocument();
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(WithNestedNodes(project, Node::kMaxDepth));
+    }
+    ASSERT_TRUE(document()->Load(file));
+    const QString again = path("again.at");
+    ASSERT_TRUE(document()->Save(again));
+    ASSERT_TRUE(document()->Load(again));
+    EXPECT_EQ(root()->TreeSize(), Node::kMaxDepth + 1);
+}
+
+TEST_F(ProjectFixture, TheLogNamesTheNodeThatFailedAndItsPlace)
+{
+    root()->AddChild(MakeQuad("Stage", 1.0));
+    root()->AddChild(MakeQuad("Floor", 2.0));
+    const QString good = path("good.at");
+    ASSERT_TRUE(document()->Save(good));
+
+    struct Case
+    {
+        const char* what;
+        std::function<void(QDomDocument&, QDomElement&)> damage; // gets the venue root's Children
+        const char* logged;
+    };
+    const std::vector<Case> cases = {
+        {"unknown type", [](QDomDocument& xml, QDomElement& children) {
+             children.insertAfter(xml.createElement("Speaker"), children.firstChildElement());
+         },
+         "Unknown node type Speaker at Venue root/2"},
+        {"surface without colour", [](QDomDocument&, QDomElement& children) {
+             QDomElement quad = children.lastChildElement();
+             quad.removeChild(quad.firstChildElement("Color"));
+         },
+         "Unable to read QuadNode at Venue root/2"},
+    };
+    const QString file = path("damaged.at");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        QDomDocument xml = ReadXml(good);
+        QDomElement children =
+            xml.documentElement().firstChildElement("Venue").firstChildElement().firstChildElement("Children");
+        c.damage(xml, children);
+        ASSERT_TRUE(WriteXml(file, xml));
+        LogCapture log;
+        EXPECT_FALSE(document()->Load(file));
+        EXPECT_TRUE(log.contains(c.logged));
+    }
+}
+
+// A surface value that is not finite never reaches the file: the setters refuse it,
+// and one that got in another way is written as its default, so the file loads.
+TEST_F(ProjectFixture, NonFiniteSurfaceValuesNeverMakeAFileUnloadable)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const math::Vec3 bad(1.0, nan, 2.0);
+    const auto quadWith = [](const math::Vec3& p1, double height, double rotation) {
+        return std::make_shared<QuadNode>("Odd", p1, math::Vec3(4, 0, 0), math::Vec3(4, 3, 0), math::Vec3(0, 3, 0),
+                                          QColor(1, 2, 3, 255), height, rotation);
+    };
+    const auto corners = [](const QuadNode& q) {
+        return std::vector<math::Vec3>{q.p1(), q.p2(), q.p3(), q.p4()};
+    };
+    const auto same = [](const math::Vec3& a, const math::Vec3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
+
+    struct Case
+    {
+        const char* what;
+        std::function<std::shared_ptr<QuadNode>()> make;
+        const char* logged; // on saving; nullptr: nothing
+        std::function<void(const QuadNode&)> check; // on the loaded surface
+    };
+    const std::vector<Case> cases = {
+        {"corners set to non-finite points",
+         [&] {
+             auto q = MakeQuad("Stage", 1.0);
+             q->setP1(bad);
+             q->setP2(math::Vec3(inf, 0, 0));
+             q->setP3(math::Vec3(0, 0, -inf));
+             q->setP4(bad);
+             return q;
+         },
+         nullptr,
+         [&](const QuadNode& q) {
+             const std::vector<math::Vec3> expected = {math::Vec3(0, 0, 0), math::Vec3(4, 0, 0),
+                                                       math::Vec3(4, 3, 0.5), math::Vec3(0.123457, 3, 0)};
+             const auto got = corners(q);
+             for (std::size_t i = 0; i < 4; ++i)
+                 EXPECT_TRUE(same(got[i], expected[i])) << "corner " << i + 1;
+         }},
+        {"listener height, rotation and transform set to non-finite values",
+         [&] {
+             auto q = MakeQuad("Stage", 1.0);
+             q->setListenerHeight(nan);
+             q->setRotation(inf);
+             math::Mat4 m;
+             m(0, 3) = nan;
+             q->setTransform(m);
+             return q;
+         },
+         nullptr,
+         [](const QuadNode& q) {
+             EXPECT_EQ(q.listenerHeight(), 1.2);
+             EXPECT_EQ(q.rotation(), 0.75);
+             EXPECT_EQ(q.transform()(0, 3), 1.0); // the translation of MakeQuad
+             EXPECT_EQ(q.transform()(1, 3), -2.0);
+         }},
+        {"a corner not finite from the start", [&] { return quadWith(bad, 1.5, 0.0); }, "Property P1 is not a finite number",
+         [&](const QuadNode& q) { EXPECT_TRUE(same(q.p1(), math::Vec3(0, 0, 0))); }},
+        {"a listener height not finite from the start", [&] { return quadWith(math::Vec3(), -inf, 0.0); },
+         "Property ListenerHeight is not a finite number", [](const QuadNode& q) { EXPECT_EQ(q.listenerHeight(), 1.0); }},
+        {"a rotation not finite from the start", [&] { return quadWith(math::Vec3(), 1.5, nan); },
+         "Property RotationZ is not a finite number", [](const QuadNode& q) { EXPECT_EQ(q.rotation(), 0.0); }},
+        {"a transform without an inverse",
+         [&] {
+             auto q = quadWith(math::Vec3(), 1.5, 0.0);
+             math::Mat4 flat;
+             flat(2, 2) = 0.0; // squashes z: finite, but no inverse
+             q->setTransform(flat);
+             return q;
+         },
+         "Property Transform of Odd is no usable transform",
+         [](const QuadNode& q) { EXPECT_EQ(PhysicalNode::MatrixToText(q.transform()), PhysicalNode::MatrixToText(math::Mat4())); }},
+        {"a transform that loses its inverse in six digits",
+         [&] {
+             auto q = quadWith(math::Vec3(), 1.5, 0.0);
+             math::Mat4 shear;
+             shear(0, 1) = 1.0000001; // rows (1, 1.0000001) and (1, 1): determinant -1e-7,
+             shear(1, 0) = 1.0;       // but written as (1, 1) twice: determinant 0
+             q->setTransform(shear);
+             return q;
+         },
+         "Property Transform of Odd is no usable transform",
+         [](const QuadNode& q) { EXPECT_EQ(PhysicalNode::MatrixToText(q.transform()), PhysicalNode::MatrixToText(math::Mat4())); }},
+    };
+
+    const QString file = path("surface.at");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        project_test::ResetDocument();
+        root()->AddChild(c.make());
+        // A plain physical node refuses a non-finite transform as well.
+        auto physical = PhysicalNode::FromPropertyMap({{"Name", "Frame"}, {"Transform", PhysicalNode::MatrixToText(math::Mat4())}});
+        ASSERT_NE(physical, nullptr);
+        math::Mat4 m;
+        m(1, 1) = inf;
+        physical->setTransform(m);
+        EXPECT_EQ(physical->transform()(1, 1), 1.0);
+        root()->AddChild(physical);
+
+        LogCapture log;
+        ASSERT_TRUE(document()->Save(file));
+        if (c.logged)
+        {
+            EXPECT_TRUE(log.contains(c.logged));
+        }
+        ASSERT_TRUE(document()->Load(file));
+        ASSERT_EQ(root()->children().size(), 2u);
+        const auto loaded = std::dynamic_pointer_cast<QuadNode>(root()->children().front());
+        ASSERT_NE(loaded, nullptr);
+        c.check(*loaded);
+    }
 }

@@ -290,6 +290,9 @@ TEST_F(AppSettingsTest, UnreadableFileIsKeptAsBadBeforeFirstSave)
         {"syntax error", "<Settings><UI><Theme>Night</UI>", "Unable to read settings file"},
         {"other root", "<Project Version=\"1\"/>", "Unable to find Settings element in settings"},
         {"empty file", "", "Unable to read settings file"},
+        {"nested too deep", "<Settings>" + QByteArray("<UI>").repeated(30000) + QByteArray("</UI>").repeated(30000)
+                                + "</Settings>",
+         "Unable to read settings file"},
     };
     for (const Case& c : cases)
     {
@@ -353,16 +356,18 @@ TEST_F(AppSettingsTest, FolderThatCannotBeCreatedIsReported)
     EXPECT_FALSE(QFileInfo::exists(settingsPath()));
 }
 
-TEST_F(AppSettingsTest, RefusedElementStopsTheSave)
+TEST_F(AppSettingsTest, WindowRecordWithAnInvalidNameIsDroppedAndSavesGoOn)
 {
     auto settings = load();
-    settings->GetUiSettings()->setTheme(UiTypes::Night);
-    const QByteArray saved = readFile(settingsPath());
-
     LogCapture capture;
     settings->SetWindowSettings(window("not a name", 0, "", 0, 0, true)); // must not throw
-    EXPECT_TRUE(capture.contains("(E): Exception std::bad_alloc occurred @ '../../src/data/Settings/AppSettings::AddKeyValue() Line "));
-    EXPECT_EQ(readFile(settingsPath()), saved);
+    EXPECT_TRUE(capture.contains("(E): Window settings not a name dropped"));
+    EXPECT_TRUE(readFile(settingsPath()).contains("<Logging>")); // saved without the record
+    EXPECT_EQ(settings->GetWindowSettings("not a name").objectName(), "");
+
+    settings->GetUiSettings()->setTheme(UiTypes::Night);
+    EXPECT_TRUE(readFile(settingsPath()).contains("<Theme>Night</Theme>"));
+    EXPECT_FALSE(capture.contains("Unable to write settings file"));
 }
 
 TEST_F(AppSettingsTest, SingletonForwardsToItsParts)
