@@ -148,6 +148,14 @@ SummationFigures measureSummation(const std::vector<std::vector<Arrival>>& lists
             g_sink = s;
         },
         minSeconds);
+    const double scalarSeconds = timePerPass(
+        [&] {
+            double s = 0.0;
+            for (const auto& list : lists)
+                s += ArrivalsSumCrossPower::sumWith(list, ArrivalsSumCrossPower::Kernel::Scalar).getGains()[14];
+            g_sink = s;
+        },
+        minSeconds);
     const double baselineSeconds = timePerPass(
         [&] {
             double s = 0.0;
@@ -169,6 +177,7 @@ SummationFigures measureSummation(const std::vector<std::vector<Arrival>>& lists
         },
         minSeconds);
     figures.summerNs = summerSeconds * 1e9 / pairBands;
+    figures.scalarNs = scalarSeconds * 1e9 / pairBands;
     figures.baselineNs = baselineSeconds * 1e9 / pairBands;
     figures.plainBaselineNs = plainSeconds * 1e9 / pairBands;
 
