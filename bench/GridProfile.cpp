@@ -2,6 +2,7 @@
 
 #include "acoustics/core/ArrivalsSumCrossPower.h"
 #include "bench/AllocationCounter.h"
+#include "bench/SummationBench.h"
 
 #include <algorithm>
 #include <chrono>
@@ -11,11 +12,16 @@ namespace orvale::bench {
 using namespace acoustics;
 
 namespace {
-using Clock = std::chrono::steady_clock;
-
-double seconds(Clock::time_point from, Clock::time_point to)
+/// The thread's processor time, so that a busy machine does not inflate the profile.
+struct Clock
 {
-    return std::chrono::duration<double>(to - from).count();
+    using time_point = double;
+    static double now() { return threadSeconds(); }
+};
+
+double seconds(double from, double to)
+{
+    return to - from;
 }
 } // namespace
 

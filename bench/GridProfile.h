@@ -9,8 +9,8 @@
 
 namespace orvale::bench {
 
-/// What one grid asks of the engine, measured on the calling thread as the calculation
-/// works: the arrivals of a block of kBlockPoints consecutive points from every cluster
+/// What one grid asks of the engine, measured in processor time of the calling thread
+/// as the calculation works: the arrivals of a block of kBlockPoints consecutive points from every cluster
 /// whose path the wall leaves free (one call of the cluster for the block's free
 /// points), then the sum of each point.
 struct GridProfile

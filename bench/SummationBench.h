@@ -23,6 +23,10 @@ struct SummationFigures
     std::size_t largestList = 0;
 };
 
+/// Processor time of the calling thread in seconds: on a busy machine it leaves out the
+/// time the thread waits for a processor, so single-thread figures stay comparable.
+double threadSeconds();
+
 /// Times ArrivalsSumCrossPower::sumArrivals over the lists against a plain loop over
 /// arrays holding the same values that evaluates the same power and cosine-and-envelope
 /// terms, each for at least minSeconds.

@@ -131,7 +131,8 @@ int main(int argc, char** argv)
         // What each grid asks for, one thread, point by point.
         std::vector<GridProfile> profiles;
         std::vector<std::vector<acoustics::Arrival>> samples;
-        std::printf("Grid profile, one thread outside the engine (collect the arrivals of a block of %zu points,\n"
+        std::printf("Grid profile, processor time of one thread outside the engine (collect the arrivals of a block\n"
+                    "of %zu points, "
                     "then sum each point, as the calculation does):\n",
                     GridProfile::kBlockPoints);
         std::printf("  %-6s %8s %14s %16s %10s %10s %12s %26s %14s\n", "grid", "points", "arrivals/point",
@@ -153,7 +154,8 @@ int main(int argc, char** argv)
         const SummationFigures sum = measureSummation(samples, options.minSeconds);
         const double ratio = sum.baselineNs > 0.0 ? sum.summerNs / sum.baselineNs : 0.0;
         std::printf("\nSummation against a plain loop over arrays of the same values (%zu points of the first grid,\n"
-                    "%.1f arrivals each; time per arrival pair and band, own powers included):\n",
+                    "%.1f arrivals each; processor time of the thread per arrival pair and band, own powers\n"
+                    "included):\n",
                     sum.lists, sum.arrivalsPerList);
         std::printf("  ArrivalsSumCrossPower::sumArrivals      %7.2f ns\n", sum.summerNs);
         std::printf("  the same, scalar pair kernel            %7.2f ns\n", sum.scalarNs);

@@ -74,6 +74,8 @@ double sumBandPairsT(const detail::BandRows& rows)
     const auto magic = hn::Set(d, 4503599627370496.0);
     const auto magicBits = hn::Set(di, static_cast<std::int64_t>(0x4330000000000000LL));
 
+    HWY_ALIGN std::int64_t slots[HWY_MAX_BYTES / sizeof(double)];
+    HWY_ALIGN double looked[HWY_MAX_BYTES / sizeof(double)];
     auto acc = hn::Zero(d);
     std::size_t end = 0;
     for (std::size_t i = 0; i + 1 < rows.count; ++i) {
@@ -96,7 +98,12 @@ double sumBandPairsT(const detail::BandRows& rows)
             auto index = hn::Trunc(x);
             index = hn::Add(index, hn::IfThenElseZero(hn::Ge(hn::Sub(x, index), half), one));
             const auto slot = hn::Sub(hn::BitCast(di, hn::Add(index, magic)), magicBits);
-            const auto env = hn::IfThenElseZero(inside, hn::GatherIndex(d, rows.envelope, slot));
+            // Table look-ups one lane at a time: on several processors a hardware gather
+            // of four doubles costs more than four loads.
+            hn::Store(slot, di, slots);
+            for (std::size_t l = 0; l < lanes; ++l)
+                looked[l] = rows.envelope[slots[l]];
+            const auto env = hn::IfThenElseZero(inside, hn::Load(d, looked));
             auto term = hn::MulAdd(cosI, hn::LoadU(d, rows.cosine + j), hn::Mul(sinI, hn::LoadU(d, rows.sine + j)));
             if (kWeighted)
                 term = hn::Mul(term, hn::LoadU(d, weight + j));

@@ -223,13 +223,18 @@ MemoryBlock<double> CepstralBasis::calcMinPhaseDelay(CepstralBasis basis)
     const std::size_t n = basis.gains_.size();
     if (n * n != matrix.size())
         return {};
+    // Row k's sum runs over j in order, as a plain row-by-row product would; taking j in
+    // the outer loop lets the n sums proceed side by side instead of one long chain.
     MemoryBlock<double> result(n);
-    for (std::size_t k = 0; k < n; ++k) {
-        double ms = 0.0;
-        for (std::size_t j = 0; j < n; ++j)
-            ms += basis.gains_[j] * matrix[k * n + j];
-        result[k] = 0.001 * ms;
+    const double* m = matrix.data();
+    double* sums = result.data();
+    for (std::size_t j = 0; j < n; ++j) {
+        const double g = basis.gains_[j];
+        for (std::size_t k = 0; k < n; ++k)
+            sums[k] += g * m[k * n + j];
     }
+    for (std::size_t k = 0; k < n; ++k)
+        sums[k] = 0.001 * sums[k];
     return result;
 }
 
