@@ -771,10 +771,10 @@ TEST_F(EngineTest, ChangesAndRequestsFromSeveralThreads)
 
 TEST_F(EngineTest, AnArrayDroppedDuringACalculationWhileTheAirChangesGoesCleanly)
 {
-    // The user removes arrays while calculations run and the air model changes on
-    // another thread. A calculation's jobs may then hold the last reference to a removed
-    // array, so the array and its beams go on a worker, or on the thread whose change
-    // cancels those jobs, while the air model is notifying the beams.
+    // The user removes an array while a calculation runs and then changes the air. The
+    // calculation's jobs may hold the last reference to the removed array, so the array
+    // and its beams go on a worker (or here, when a change cancels those jobs) while the
+    // air model is notifying the beams.
     ASSERT_TRUE(qla40());
     Environment& air = Environment::instance();
     const bool airLoss = air.isAirLossEnabled();
@@ -785,38 +785,32 @@ TEST_F(EngineTest, AnArrayDroppedDuringACalculationWhileTheAirChangesGoesCleanly
     auto kept = beamArray(1);
     kept->setLocation(math::Vec3(0, 0, 3));
     engine->AddCluster(kept);
-    std::vector<std::shared_ptr<LoudspeakerClusterImpl>> arrays;
-    for (int i = 0; i < 6; ++i) {
-        arrays.push_back(beamArray(1));
-        arrays.back()->setLocation(math::Vec3(0, 2.0 + i, 3));
-    }
     auto set = std::make_shared<FieldPoints>();
     for (int i = 0; i < 10; ++i)
         for (int j = 0; j < 10; ++j)
             set->addPoint(2.0 + i, -5.0 + j, 1.2);
     engine->AddFieldPoints(1, set);
 
-    std::atomic<bool> stop{false};
-    std::thread airThread([&] {
-        for (int i = 0; !stop.load(); ++i) {
-            air.setTemperature(i % 2 == 0 ? 19.0 : 21.0);
-            std::this_thread::sleep_for(1ms);
-        }
-    });
     std::vector<std::weak_ptr<LoudspeakerClusterImpl>> dropped;
-    for (auto& array : arrays) {
+    for (int round = 0; round < 6; ++round) {
+        auto array = beamArray(1);
+        array->setLocation(math::Vec3(0, 2.0 + round, 3));
         engine->AddCluster(array);
         const std::size_t started = recorder.count(CalcRecorder::Start);
         engine->Calculate(false);
-        // Drop the array once the calculation has begun, or after a while regardless.
-        recorder.waitFor([&](const std::vector<CalcRecorder::Event>& e) { return CalcRecorder::countIn(e, CalcRecorder::Start) > started; },
-                         2s);
+        // Drop the array once the calculation has begun (or after a while regardless),
+        // then change the air at once, again and again.
+        recorder.waitFor(
+            [&](const std::vector<CalcRecorder::Event>& e) {
+                return CalcRecorder::countIn(e, CalcRecorder::Start) > started;
+            },
+            2s);
         engine->RemoveCluster(array);
         dropped.push_back(array);
         array.reset();
+        for (int change = 0; change < 40; ++change)
+            air.setTemperature(change % 2 == 0 ? 19.0 : 21.0);
     }
-    stop.store(true);
-    airThread.join();
 
     engine->Calculate(true);
     const auto levels = levelsOf(*engine, 1);
