@@ -2,6 +2,7 @@
 
 #include "acoustics/core/ArrivalsSumCrossPower.h"
 #include "bench/AllocationCounter.h"
+#include "bench/SummationBench.h"
 
 #include <algorithm>
 #include <chrono>
@@ -11,11 +12,16 @@ namespace orvale::bench {
 using namespace acoustics;
 
 namespace {
-using Clock = std::chrono::steady_clock;
-
-double seconds(Clock::time_point from, Clock::time_point to)
+/// The thread's processor time, so that a busy machine does not inflate the profile.
+struct Clock
 {
-    return std::chrono::duration<double>(to - from).count();
+    using time_point = double;
+    static double now() { return threadSeconds(); }
+};
+
+double seconds(double from, double to)
+{
+    return to - from;
 }
 } // namespace
 
@@ -26,73 +32,91 @@ GridProfile profileGrid(const BenchScene& scene, const FieldPoints& grid, std::v
     const ArrivalsSumCrossPower summer;
     const std::vector<FieldPoint> points = grid.getPoints();
     profile.points = points.size();
-    std::uint64_t collectAllocations = 0, sumAllocations = 0;
+    std::uint64_t collectAllocations = 0, sumAllocations = 0, blocks = 0;
     volatile double sink = 0.0;
 
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        const math::Vec3 p(points[i].x, points[i].y, points[i].z);
-        std::vector<Arrival> arrivals;
+    std::vector<std::vector<Arrival>> block(GridProfile::kBlockPoints);
+    std::vector<math::Vec3> freePoints;
+    std::vector<std::size_t> freeIndex;
+    for (std::size_t first = 0; first < points.size(); first += GridProfile::kBlockPoints) {
+        const std::size_t count = std::min(GridProfile::kBlockPoints, points.size() - first);
         const auto collectStart = Clock::now();
         const std::uint64_t collectBefore = allocationsOnThisThread();
+        for (std::size_t i = 0; i < count; ++i)
+            block[i].clear();
         for (const auto& cluster : scene.clusters()) {
-            if (scene.blocked(p, *cluster))
+            freePoints.clear();
+            freeIndex.clear();
+            for (std::size_t i = 0; i < count; ++i) {
+                const math::Vec3 p(points[first + i].x, points[first + i].y, points[first + i].z);
+                if (scene.blocked(p, *cluster))
+                    continue;
+                freePoints.push_back(p);
+                freeIndex.push_back(i);
+            }
+            if (freePoints.empty())
                 continue;
-            std::vector<Arrival> more = cluster->getArrivals(p);
-            arrivals.insert(arrivals.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+            auto lists = cluster->getArrivals(freePoints);
+            for (std::size_t k = 0; k < lists.size() && k < freeIndex.size(); ++k)
+                for (Arrival& a : lists[k])
+                    block[freeIndex[k]].push_back(std::move(a));
         }
         collectAllocations += allocationsOnThisThread() - collectBefore;
+        ++blocks;
         const auto sumStart = Clock::now();
         const std::uint64_t sumBefore = allocationsOnThisThread();
-        {
-            const CepstralBasis sum = summer.sumArrivals(arrivals);
+        for (std::size_t i = 0; i < count; ++i) {
+            const CepstralBasis sum = summer.sumArrivals(block[i]);
             sink = sum.getGains()[0];
         }
         sumAllocations += allocationsOnThisThread() - sumBefore;
         const auto sumEnd = Clock::now();
         profile.collectSeconds += seconds(collectStart, sumStart);
         profile.sumSeconds += seconds(sumStart, sumEnd);
-        profile.pointSeconds.push_back(seconds(collectStart, sumEnd));
+        profile.blockSeconds.push_back(seconds(collectStart, sumEnd));
 
-        const double n = static_cast<double>(arrivals.size());
-        profile.arrivals += arrivals.size();
-        profile.pairBands += n * (n - 1.0) / 2.0 * 28.0;
-        if (profile.arrivalBytes == 0 && !arrivals.empty()) {
-            const Arrival& a = arrivals.front();
-            // Blocks of up to one value per band live inside the arrival itself.
-            const auto heapBytes = [](const MemoryBlock<double>& block) {
-                return block.size() > MemoryBlock<double>::kInlineCapacity ? sizeof(double) * block.size() : 0;
-            };
-            profile.arrivalBytes = sizeof(Arrival) + heapBytes(a.getResponse().getGains()) +
-                                   heapBytes(a.getResponse().getTimes()) + heapBytes(a.getTotalDelay()) +
-                                   heapBytes(a.getInitialPhase());
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::vector<Arrival>& arrivals = block[i];
+            const double n = static_cast<double>(arrivals.size());
+            profile.arrivals += arrivals.size();
+            profile.pairBands += n * (n - 1.0) / 2.0 * 28.0;
+            if (profile.arrivalBytes == 0 && !arrivals.empty()) {
+                const Arrival& a = arrivals.front();
+                // Blocks of up to one value per band live inside the arrival itself.
+                const auto heapBytes = [](const MemoryBlock<double>& values) {
+                    return values.size() > MemoryBlock<double>::kInlineCapacity ? sizeof(double) * values.size() : 0;
+                };
+                profile.arrivalBytes = sizeof(Arrival) + heapBytes(a.getResponse().getGains()) +
+                                       heapBytes(a.getResponse().getTimes()) + heapBytes(a.getTotalDelay()) +
+                                       heapBytes(a.getInitialPhase());
+            }
+            if (samples != nullptr && sampleStride > 0 && (first + i) % sampleStride == 0 && !arrivals.empty())
+                samples->push_back(arrivals);
         }
-        if (samples != nullptr && sampleStride > 0 && i % sampleStride == 0 && !arrivals.empty())
-            samples->push_back(std::move(arrivals));
     }
     (void)sink;
     if (profile.arrivals > 0) {
         profile.collectAllocationsPerArrival = static_cast<double>(collectAllocations) / profile.arrivals;
         profile.sumAllocationsPerArrival = static_cast<double>(sumAllocations) / profile.arrivals;
     }
+    if (blocks > 0)
+        profile.collectAllocationsPerBlock = static_cast<double>(collectAllocations) / blocks;
     if (profile.points > 0)
         profile.sumAllocationsPerPoint = static_cast<double>(sumAllocations) / profile.points;
     return profile;
 }
 
-double GridProfile::chunkBound(int workers) const
+double GridProfile::blockBound(int workers) const
 {
-    const std::size_t n = pointSeconds.size();
     const std::size_t t = workers > 0 ? static_cast<std::size_t>(workers) : 1;
-    const std::size_t size = n / t >= 2 ? n / t : 1;
-    double total = 0.0, largest = 0.0;
-    for (std::size_t first = 0; first < n; first += size) {
-        double chunk = 0.0;
-        for (std::size_t i = first; i < std::min(n, first + size); ++i)
-            chunk += pointSeconds[i];
-        total += chunk;
-        largest = std::max(largest, chunk);
+    std::vector<double> load(t, 0.0);
+    double total = 0.0;
+    for (double block : blockSeconds) {
+        *std::min_element(load.begin(), load.end()) += block;
+        total += block;
     }
-    return largest > 0.0 ? total / largest : 0.0;
+    const double busiest = *std::max_element(load.begin(), load.end());
+    return busiest > 0.0 ? total / busiest : 0.0;
 }
 
 } // namespace orvale::bench

@@ -9,26 +9,34 @@
 
 namespace orvale::bench {
 
-/// What one grid asks of the engine, measured on the calling thread point by point:
-/// the arrivals of every cluster whose path the wall leaves free (as the calculation
-/// collects them), then their sum.
+/// What one grid asks of the engine, measured in processor time of the calling thread
+/// as the calculation works: the arrivals of a block of kBlockPoints consecutive points from every cluster
+/// whose path the wall leaves free (one call of the cluster for the block's free
+/// points), then the sum of each point.
 struct GridProfile
 {
+    static constexpr std::size_t kBlockPoints = 16;
+
     std::size_t points = 0;
     std::uint64_t arrivals = 0;
     double pairBands = 0.0;         // sum over the points of n (n - 1) / 2 x 28
     double collectSeconds = 0.0;    // getArrivals, one thread
     double sumSeconds = 0.0;        // ArrivalsSumCrossPower::sumArrivals, one thread
     double collectAllocationsPerArrival = 0.0;
+    double collectAllocationsPerBlock = 0.0;
     double sumAllocationsPerArrival = 0.0;
     double sumAllocationsPerPoint = 0.0;
     std::size_t arrivalBytes = 0;   // heap and object bytes of one arrival held in a list
-    std::vector<double> pointSeconds; // collection and sum of each point, one thread
+    std::vector<double> blockSeconds; // collection and sums of each block, one thread
 
     double arrivalsPerPoint() const { return points == 0 ? 0.0 : static_cast<double>(arrivals) / points; }
-    /// The whole work over that of the largest of the calculation's chunks (n / workers
-    /// points each, as the calculation cuts them): about the best speed-up they allow.
-    double chunkBound(int workers) const;
+    double collectMicrosecondsPerArrival() const
+    {
+        return arrivals == 0 ? 0.0 : collectSeconds * 1e6 / static_cast<double>(arrivals);
+    }
+    /// The whole work over that of the busiest worker when the workers take the blocks in
+    /// order as they free up, as the calculation does: about the best speed-up it allows.
+    double blockBound(int workers) const;
 };
 
 /// Profiles the grid; every sampleStride-th point's arrival list (those with arrivals) is

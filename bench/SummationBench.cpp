@@ -9,6 +9,7 @@
 #include <thread>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 
 namespace orvale::bench {
 
@@ -84,18 +85,19 @@ void plainSum(const PlainList& list, const double* freqs, const Envelope& envelo
     }
 }
 
-/// Runs pass() until minSeconds have gone; returns seconds per pass.
+/// Runs pass() until minSeconds of the thread's processor time have gone; returns
+/// processor seconds per pass.
 template <typename Pass>
 double timePerPass(Pass&& pass, double minSeconds)
 {
     pass(); // warm-up
     int passes = 0;
-    const auto start = Clock::now();
+    const double start = threadSeconds();
     double elapsed = 0.0;
     do {
         pass();
         ++passes;
-        elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+        elapsed = threadSeconds() - start;
     } while (elapsed < minSeconds);
     return elapsed / passes;
 }
@@ -103,6 +105,13 @@ double timePerPass(Pass&& pass, double minSeconds)
 volatile double g_sink = 0.0;
 
 } // namespace
+
+double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
 
 SummationFigures measureSummation(const std::vector<std::vector<Arrival>>& lists, double minSeconds)
 {
@@ -148,6 +157,14 @@ SummationFigures measureSummation(const std::vector<std::vector<Arrival>>& lists
             g_sink = s;
         },
         minSeconds);
+    const double scalarSeconds = timePerPass(
+        [&] {
+            double s = 0.0;
+            for (const auto& list : lists)
+                s += ArrivalsSumCrossPower::sumWith(list, ArrivalsSumCrossPower::Kernel::Scalar).getGains()[14];
+            g_sink = s;
+        },
+        minSeconds);
     const double baselineSeconds = timePerPass(
         [&] {
             double s = 0.0;
@@ -169,6 +186,7 @@ SummationFigures measureSummation(const std::vector<std::vector<Arrival>>& lists
         },
         minSeconds);
     figures.summerNs = summerSeconds * 1e9 / pairBands;
+    figures.scalarNs = scalarSeconds * 1e9 / pairBands;
     figures.baselineNs = baselineSeconds * 1e9 / pairBands;
     figures.plainBaselineNs = plainSeconds * 1e9 / pairBands;
 

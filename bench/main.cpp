@@ -2,6 +2,7 @@
 //
 //   halvard_bench [--catalogue <folder>] [--grid <metres>]... [--repeat <n>] [--no-calculation] [--quick]
 
+#include "acoustics/core/ArrivalsSumCrossPower.h"
 #include "acoustics/core/Environment.h"
 #include "acoustics/loudspeakers/LoudspeakerFactory.h"
 #include "bench/BenchScene.h"
@@ -27,9 +28,13 @@ using namespace orvale::bench;
 
 namespace {
 
-constexpr double kMemoryGoalMiB = 1024.0;
-constexpr double kSummationGoal = 2.0;
-constexpr double kSpeedUpGoal = 0.7;
+constexpr double kMemoryGoalMiB = 100.0;
+/// The summer at least 8 times as fast as the plain loop.
+constexpr double kSummationGoal = 0.125;
+constexpr double kSpeedUpGoal = 0.8;
+/// The 0.5 m map on all workers and on one (seconds, on an idle machine).
+constexpr double kMapGoalAllSeconds = 0.3;
+constexpr double kMapGoalOneSeconds = 2.5;
 
 struct Options
 {
@@ -71,7 +76,7 @@ bool parse(int argc, char** argv, Options& options)
         }
     }
     if (options.grids.empty())
-        options.grids = {1.0, 0.5};
+        options.grids = {2.0, 1.0, 0.5, 0.25};
     return true;
 }
 
@@ -119,23 +124,29 @@ int main(int argc, char** argv)
                     BenchScene::kModulesPerArray, BenchScene::kBeamsPerArray, BenchScene::kArraySpacing,
                     BenchScene::kArrayHeight, BenchScene::kFloorLength, BenchScene::kFloorWidth,
                     BenchScene::kListeningHeight, BenchScene::kWallHeight, BenchScene::kWallLength);
-        std::printf("Machine: %d processors; the engine's pool has %d workers.\n\n", juce::SystemStats::getNumCpus(),
-                    workers);
+        std::printf("Machine: %d processors; the engine's pool has %d workers; pair sums on %s; load %.2f.\n\n",
+                    juce::SystemStats::getNumCpus(), workers, acoustics::ArrivalsSumCrossPower::vectorTarget(),
+                    loadAverage());
 
         // What each grid asks for, one thread, point by point.
         std::vector<GridProfile> profiles;
         std::vector<std::vector<acoustics::Arrival>> samples;
-        std::printf("Grid profile, one thread outside the engine (collect the arrivals of a point, then sum them):\n");
-        std::printf("  %-6s %8s %14s %16s %10s %10s %18s %14s\n", "grid", "points", "arrivals/point",
-                    "pairs x bands", "collect s", "sum s", "allocs/arrival", "bytes/arrival");
+        std::printf("Grid profile, processor time of one thread outside the engine (collect the arrivals of a block\n"
+                    "of %zu points, "
+                    "then sum each point, as the calculation does):\n",
+                    GridProfile::kBlockPoints);
+        std::printf("  %-6s %8s %14s %16s %10s %10s %12s %26s %14s\n", "grid", "points", "arrivals/point",
+                    "pairs x bands", "collect s", "sum s", "us/arrival", "allocs/arrival (per block)",
+                    "bytes/arrival");
         for (double spacing : options.grids) {
             const auto grid = BenchScene::floorGrid(spacing);
             const std::size_t stride = grid->getNumPoints() / 48 + 1;
             GridProfile profile = profileGrid(scene, *grid, samples.empty() ? &samples : nullptr, stride);
-            std::printf("  %4.2f m %8zu %14.1f %16.4g %10.3f %10.3f %8.1f collect, %4.2f sum %8zu\n", spacing,
-                        profile.points, profile.arrivalsPerPoint(), profile.pairBands, profile.collectSeconds,
-                        profile.sumSeconds, profile.collectAllocationsPerArrival, profile.sumAllocationsPerArrival,
-                        profile.arrivalBytes);
+            std::printf("  %4.2f m %8zu %14.1f %16.4g %10.3f %10.3f %12.2f %6.3f collect (%5.1f), %4.2f sum %8zu\n",
+                        spacing, profile.points, profile.arrivalsPerPoint(), profile.pairBands,
+                        profile.collectSeconds, profile.sumSeconds, profile.collectMicrosecondsPerArrival(),
+                        profile.collectAllocationsPerArrival, profile.collectAllocationsPerBlock,
+                        profile.sumAllocationsPerArrival, profile.arrivalBytes);
             profiles.push_back(profile);
         }
 
@@ -143,15 +154,17 @@ int main(int argc, char** argv)
         const SummationFigures sum = measureSummation(samples, options.minSeconds);
         const double ratio = sum.baselineNs > 0.0 ? sum.summerNs / sum.baselineNs : 0.0;
         std::printf("\nSummation against a plain loop over arrays of the same values (%zu points of the first grid,\n"
-                    "%.1f arrivals each; time per arrival pair and band, own powers included):\n",
+                    "%.1f arrivals each; processor time of the thread per arrival pair and band, own powers\n"
+                    "included):\n",
                     sum.lists, sum.arrivalsPerList);
         std::printf("  ArrivalsSumCrossPower::sumArrivals      %7.2f ns\n", sum.summerNs);
+        std::printf("  the same, scalar pair kernel            %7.2f ns\n", sum.scalarNs);
         std::printf("  plain loop, same term                   %7.2f ns   (skips the cosine beyond the envelope, "
                     "as the summer does)\n",
                     sum.baselineNs);
         std::printf("  plain loop, term in every band          %7.2f ns\n", sum.plainBaselineNs);
-        std::printf("  summer / plain loop                     %7.2f     goal <= %.1f: %s\n", ratio, kSummationGoal,
-                    verdict(ratio <= kSummationGoal));
+        std::printf("  summer / plain loop                     %7.3f     goal <= %.3f (8 x as fast): %s (load %.2f)\n",
+                    ratio, kSummationGoal, verdict(ratio <= kSummationGoal), loadAverage());
         std::printf("  largest relative difference of results  %9.2e\n", sum.maxRelativeDifference);
         std::printf("  heap allocations per sum: %llu with 1 arrival, %llu with %zu arrivals: goal none per arrival: "
                     "%s\n",
@@ -202,12 +215,17 @@ int main(int argc, char** argv)
                 }
                 const double speedUp = calc.secondsToLastResult > 0.0 ? single / calc.secondsToLastResult : 0.0;
                 std::printf("         speed-up %.2f over one worker: goal >= %.1f x %d = %.1f: %s"
-                            " (its largest chunk holds 1/%.2f of the work)\n",
+                            " (the block split allows %.2f)\n",
                             speedUp, kSpeedUpGoal, workers, kSpeedUpGoal * workers,
-                            verdict(speedUp >= kSpeedUpGoal * workers), profiles[g].chunkBound(workers));
-                if (spacing == 0.5)
+                            verdict(speedUp >= kSpeedUpGoal * workers), profiles[g].blockBound(workers));
+                if (spacing == 0.5) {
                     std::printf("         peak memory %.0f MiB: goal < %.0f MiB: %s\n", calc.peakMiB, kMemoryGoalMiB,
                                 verdict(calc.peakMiB < kMemoryGoalMiB));
+                    std::printf("         %.3f s on one worker: goal <= %.1f s: %s; %.3f s on %d: goal <= %.1f s: %s\n",
+                                single, kMapGoalOneSeconds, verdict(single <= kMapGoalOneSeconds),
+                                calc.secondsToLastResult, workers, kMapGoalAllSeconds,
+                                verdict(calc.secondsToLastResult <= kMapGoalAllSeconds));
+                }
             }
         }
         std::printf("\nOne worker: the calculation process is bound to one processor (the pool keeps its size).\n"

@@ -9,6 +9,11 @@ BeamSteerAsymImpl::BeamSteerAsymImpl()
 {
 }
 
+BeamSteerAsymImpl::~BeamSteerAsymImpl()
+{
+    stopListening();
+}
+
 void BeamSteerAsymImpl::calculateBeam()
 {
     Lock lock(m_lock);

@@ -10,6 +10,7 @@ class BeamSteerAsymImpl : public BeamSteerImpl
 {
 public:
     BeamSteerAsymImpl();
+    ~BeamSteerAsymImpl() override;
 
     void calculateBeam() override;
 };

@@ -81,6 +81,11 @@ BeamSteerImpl::BeamSteerImpl(BeamAlgorithm algorithm)
 
 BeamSteerImpl::~BeamSteerImpl()
 {
+    stopListening();
+}
+
+void BeamSteerImpl::stopListening()
+{
     if (m_constraints)
         m_constraints->removeListener(this);
     Environment::instance().removeListener(this);

@@ -93,6 +93,11 @@ public:
 protected:
     using Lock = std::lock_guard<std::recursive_timed_mutex>;
 
+    // Unregisters from the constraints and the air model. The most derived destructor
+    // calls it first: a change notified on another thread (the air model's, say) waits
+    // for it to return and never reaches the beam once any part of it is destroyed.
+    void stopListening();
+
     // Stores the three array EQ values and recomputes the curve.
     void setArrayEqValues(double freq, double tilt, double gainDb);
     // A beam without an EQ table: no array EQ (gain 0, frequency 0, tilt 0.1).

@@ -30,6 +30,11 @@ BeamSteerSpiralImpl::BeamSteerSpiralImpl()
 {
 }
 
+BeamSteerSpiralImpl::~BeamSteerSpiralImpl()
+{
+    stopListening();
+}
+
 void BeamSteerSpiralImpl::calculateBeam()
 {
     Lock lock(m_lock);

@@ -13,6 +13,7 @@ class BeamSteerSpiralImpl : public BeamSteerImpl
 {
 public:
     BeamSteerSpiralImpl();
+    ~BeamSteerSpiralImpl() override;
 
     void calculateBeam() override;
 

@@ -51,6 +51,11 @@ BeamSteerSymImpl::BeamSteerSymImpl()
 {
 }
 
+BeamSteerSymImpl::~BeamSteerSymImpl()
+{
+    stopListening();
+}
+
 void BeamSteerSymImpl::calculateBeam()
 {
     Lock lock(m_lock);

@@ -12,6 +12,7 @@ class BeamSteerSymImpl : public BeamSteerImpl
 {
 public:
     BeamSteerSymImpl();
+    ~BeamSteerSymImpl() override;
 
     void calculateBeam() override;
 

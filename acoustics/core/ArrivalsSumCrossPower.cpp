@@ -1,15 +1,161 @@
-#include "acoustics/core/ArrivalsSumCrossPower.h"
+// The pair kernel is compiled once per vector unit (Highway's foreach_target includes
+// this file again for each); the best one for the processor is picked at run time.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "acoustics/core/ArrivalsSumCrossPower.cpp"
+#include <hwy/foreach_target.h> // before highway.h
+#include <hwy/highway.h>
+#include <hwy/contrib/math/math-inl.h>
 
+#include "acoustics/core/ArrivalsSumCrossPower.h"
 #include "acoustics/core/CepstralBasisTables.h"
 #include "acoustics/math/MathUtil.h"
 
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <vector>
 
+#ifndef ORVALE_ARRIVALS_SUM_BAND_ROWS
+#define ORVALE_ARRIVALS_SUM_BAND_ROWS
+namespace orvale::acoustics::detail {
+
+/// One band's arrivals ordered by delay, as the pair kernels read them. Every row is
+/// followed by kRowPadding entries of padding (delay +inf, cosine and sine 0), so a
+/// kernel may read whole vectors past the last arrival.
+struct BandRows
+{
+    static constexpr std::size_t kRowPadding = 16;
+
+    std::size_t count = 0;
+    const double* delay = nullptr;  ///< total delay (s), ascending
+    const double* cosine = nullptr; ///< |A| cos theta, theta = 2 pi f tau - phi
+    const double* sine = nullptr;   ///< |A| sin theta
+    /// Null when every pair is correlated; else, per band-mask class c, the row
+    /// weights + c * stride holds 1 for the arrivals whose mask shares a band with c's
+    /// and 0 for the others, and rowClass names the class of each arrival.
+    const double* weights = nullptr;
+    const std::uint32_t* rowClass = nullptr;
+    std::size_t stride = 0;
+    double freq = 0.0;               ///< band centre (Hz)
+    const double* envelope = nullptr; ///< correlation envelope per 0.01 cycle
+    double limit = 0.0;              ///< envelope size - 0.5: 100 |cycles| beyond it is 0
+};
+
+/// Whether the pair (i, j) of a row, delay[j] >= delay[i], lies within the envelope:
+/// the offset in cycles computed as the per-pair definition computes it.
+inline bool withinEnvelope(const BandRows& rows, std::size_t i, std::size_t j)
+{
+    return std::fabs((rows.delay[i] - rows.delay[j]) * rows.freq) * 100.0 < rows.limit;
+}
+
+} // namespace orvale::acoustics::detail
+#endif
+
+HWY_BEFORE_NAMESPACE();
+namespace orvale::acoustics::HWY_NAMESPACE {
+
+namespace hn = hwy::HWY_NAMESPACE;
+
+/// Sum over the pairs i < j of one band of env(|f dtau|) (c_i c_j + s_i s_j), each
+/// weighted by the correlation of the two masks when the rows carry weights.
+template <bool kWeighted>
+double sumBandPairsT(const detail::BandRows& rows)
+{
+    const hn::ScalableTag<double> d;
+    const hn::RebindToSigned<decltype(d)> di;
+    const std::size_t lanes = hn::Lanes(d);
+    const auto freq = hn::Set(d, rows.freq);
+    const auto hundred = hn::Set(d, 100.0);
+    const auto limit = hn::Set(d, rows.limit);
+    const auto half = hn::Set(d, 0.5);
+    const auto one = hn::Set(d, 1.0);
+    // Adding 2^52 to a whole number below 2^51 puts it in the low mantissa bits.
+    const auto magic = hn::Set(d, 4503599627370496.0);
+    const auto magicBits = hn::Set(di, static_cast<std::int64_t>(0x4330000000000000LL));
+
+    HWY_ALIGN std::int64_t slots[HWY_MAX_BYTES / sizeof(double)];
+    HWY_ALIGN double looked[HWY_MAX_BYTES / sizeof(double)];
+    auto acc = hn::Zero(d);
+    std::size_t end = 0;
+    for (std::size_t i = 0; i + 1 < rows.count; ++i) {
+        // Ordered by delay, the partners within the envelope's reach are the next few.
+        if (end < i + 1)
+            end = i + 1;
+        while (end < rows.count && detail::withinEnvelope(rows, i, end))
+            ++end;
+        if (end == i + 1)
+            continue;
+        const auto delayI = hn::Set(d, rows.delay[i]);
+        const auto cosI = hn::Set(d, rows.cosine[i]);
+        const auto sinI = hn::Set(d, rows.sine[i]);
+        const double* weight = kWeighted ? rows.weights + rows.rowClass[i] * rows.stride : nullptr;
+        // Lanes past end (later arrivals or padding) lie beyond the envelope: they add 0.
+        for (std::size_t j = i + 1; j < end; j += lanes) {
+            const auto y = hn::Mul(hn::Abs(hn::Mul(hn::Sub(delayI, hn::LoadU(d, rows.delay + j)), freq)), hundred);
+            const auto inside = hn::Lt(y, limit);
+            const auto x = hn::IfThenElseZero(inside, y);
+            auto index = hn::Trunc(x);
+            index = hn::Add(index, hn::IfThenElseZero(hn::Ge(hn::Sub(x, index), half), one));
+            const auto slot = hn::Sub(hn::BitCast(di, hn::Add(index, magic)), magicBits);
+            // Table look-ups one lane at a time: on several processors a hardware gather
+            // of four doubles costs more than four loads.
+            hn::Store(slot, di, slots);
+            for (std::size_t l = 0; l < lanes; ++l)
+                looked[l] = rows.envelope[slots[l]];
+            const auto env = hn::IfThenElseZero(inside, hn::Load(d, looked));
+            auto term = hn::MulAdd(cosI, hn::LoadU(d, rows.cosine + j), hn::Mul(sinI, hn::LoadU(d, rows.sine + j)));
+            if (kWeighted)
+                term = hn::Mul(term, hn::LoadU(d, weight + j));
+            acc = hn::MulAdd(env, term, acc);
+        }
+    }
+    return hn::GetLane(hn::SumOfLanes(d, acc));
+}
+
+double sumBandPairs(const detail::BandRows& rows)
+{
+    return rows.weights != nullptr ? sumBandPairsT<true>(rows) : sumBandPairsT<false>(rows);
+}
+
+/// In place, for count values (whole vectors: the arrays hold padding up to the next
+/// multiple of any vector's lanes): angle[v] becomes gain[v] cos angle[v] and gain[v]
+/// becomes gain[v] sin angle[v].
+void foldAngles(double* HWY_RESTRICT angle, double* HWY_RESTRICT gain, std::size_t count)
+{
+    const hn::ScalableTag<double> d;
+    const std::size_t lanes = hn::Lanes(d);
+    for (std::size_t v = 0; v < count; v += lanes) {
+        const auto theta = hn::LoadU(d, angle + v);
+        const auto g = hn::LoadU(d, gain + v);
+        hn::StoreU(hn::Mul(g, hn::Cos(d, theta)), d, angle + v);
+        hn::StoreU(hn::Mul(g, hn::Sin(d, theta)), d, gain + v);
+    }
+}
+
+std::int64_t vectorTargetId()
+{
+    return HWY_TARGET;
+}
+
+} // namespace orvale::acoustics::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
 namespace orvale::acoustics {
+
+HWY_EXPORT(sumBandPairs);
+HWY_EXPORT(foldAngles);
+HWY_EXPORT(vectorTargetId);
 
 namespace {
 
 using math::kTwoPi;
+using Gain = CepstralBasis::Gain;
+using detail::BandRows;
+
+/// 2 pi minus kTwoPi, for reducing large angles.
+constexpr double kTwoPiLow = 2.4492935982947064e-16;
 
 bool hasBands(const CepstralBasis& basis, std::size_t n)
 {
@@ -31,56 +177,62 @@ inline double envelopeAt(const double* table, double tableSize, double cycles)
     return table[index];
 }
 
-} // namespace
-
-// The pair loop is the hot path of a calculation (quadratic in the arrivals per point):
-// it works on the arrivals' own blocks and allocates nothing. A band whose offset lies
-// beyond the envelope adds nothing and skips its cosine.
-CepstralBasis ArrivalsSumCrossPower::sumArrivals(const std::vector<Arrival>& arrivals) const
+/// 2 pi f tau - phi, reduced to within a few turns of zero without losing the fraction
+/// of a turn that large delays and phases carry: the product f tau is split into its
+/// rounded value and rounding error, phi is reduced by a two-part 2 pi.
+inline double bandAngle(double freq, double delay, double phase)
 {
-    using Gain = CepstralBasis::Gain;
-    CepstralBasis result(Gain::Power, CepstralBasis::Time::Delay);
-    if (arrivals.empty())
-        return result;
-    const CepstralBasis& first = arrivals.front().getResponse();
-    const std::size_t n = first.getGains().size();
-    if (n == 0 || first.getTimes().empty() || first.getTimes().size() != n)
-        return result;
-    if (result.getGains().size() != n)
-        return result;
-    double* total = result.getGains().data();
+    const double cycles = freq * delay;
+    const double cyclesError = std::fma(freq, delay, -cycles);
+    const double turns = (cycles - std::nearbyint(cycles)) + cyclesError;
+    const double phaseTurns = std::nearbyint(phase * (1.0 / kTwoPi));
+    const double reducedPhase = std::fma(-phaseTurns, kTwoPiLow, std::fma(-phaseTurns, kTwoPi, phase));
+    return kTwoPi * turns - reducedPhase;
+}
 
-    const MemoryBlock<double>& envelope = CepstralBasisTables::autoCorrelationEnvelope(Bandwidth::ThirdOctave);
-    const double* envelopeTable = envelope.data();
-    const double envelopeSize = static_cast<double>(envelope.size());
+/// The pair sum of one band in plain C++, the same pairs in the same order as the
+/// vector kernels.
+double sumBandPairsScalar(const BandRows& rows)
+{
+    double total = 0.0;
+    std::size_t end = 0;
+    const double tableSize = rows.limit + 0.5;
+    for (std::size_t i = 0; i + 1 < rows.count; ++i) {
+        if (end < i + 1)
+            end = i + 1;
+        while (end < rows.count && detail::withinEnvelope(rows, i, end))
+            ++end;
+        const double* weight = rows.weights != nullptr ? rows.weights + rows.rowClass[i] * rows.stride : nullptr;
+        double row = 0.0;
+        for (std::size_t j = i + 1; j < end; ++j) {
+            const double env = envelopeAt(rows.envelope, tableSize, (rows.delay[i] - rows.delay[j]) * rows.freq);
+            double term = rows.cosine[i] * rows.cosine[j] + rows.sine[i] * rows.sine[j];
+            if (weight != nullptr)
+                term *= weight[j];
+            row += env * term;
+        }
+        total += row;
+    }
+    return total;
+}
 
+/// The cross terms pair by pair, in list order: the definition itself, used when the
+/// list does not fit the fast form (arrivals on different frequency tables, or more
+/// distinct band masks than the fast form tracks).
+void addPairsInListOrder(const std::vector<Arrival>& arrivals, std::size_t n, const double* envelopeTable,
+                         double envelopeSize, double* total)
+{
     for (std::size_t i = 0; i < arrivals.size(); ++i) {
         const Arrival& a = arrivals[i];
         const CepstralBasis& ra = a.getResponse();
-
-        // Its own power in every band.
-        if (ra.getGainUnit() == Gain::Magnitude) {
-            if (ra.getGains().size() == n)
-                for (std::size_t k = 0; k < n; ++k)
-                    total[k] += ra.getGains()[k] * ra.getGains()[k];
-        } else {
-            CepstralBasis power(ra);
-            CepstralBasis::convert(power, Gain::Power, power.getTimeUnit());
-            if (power.getGainUnit() == Gain::Power && power.getGains().size() == n)
-                for (std::size_t k = 0; k < n; ++k)
-                    total[k] += power.getGains()[k];
-        }
-
         if (!hasBands(ra, n) || a.getInitialPhase().size() != n || a.getTotalDelay().size() != n)
+            continue;
+        const double* freqs = ra.getFreqs().data();
+        if (freqs == nullptr || ra.getFreqs().size() != n)
             continue;
         const double* gainA = ra.getGains().data();
         const double* delayA = a.getTotalDelay().data();
         const double* phaseA = a.getInitialPhase().data();
-        const double* freqs = ra.getFreqs().data();
-        if (freqs == nullptr || ra.getFreqs().size() != n)
-            continue;
-
-        // Its cross term with every later arrival.
         for (std::size_t j = i + 1; j < arrivals.size(); ++j) {
             const Arrival& b = arrivals[j];
             const CepstralBasis& rb = b.getResponse();
@@ -101,7 +253,220 @@ CepstralBasis ArrivalsSumCrossPower::sumArrivals(const std::vector<Arrival>& arr
             }
         }
     }
+}
+
+/// Working space of the sums of one thread, kept from sum to sum so that a sum
+/// allocates nothing once the space has grown to the longest list.
+struct SumSpace
+{
+    std::vector<const Arrival*> members; ///< arrivals that take part in cross terms
+    std::vector<std::uint32_t> memberClass;
+    std::vector<std::uint32_t> classMasks;
+    std::vector<double> cosine, sine, delays; ///< band-major, one row of members per band
+    std::vector<std::uint32_t> order, previous;
+    std::vector<double> delay, rowCosine, rowSine, weights;
+    std::vector<std::uint32_t> rowClass;
+};
+
+/// Band masks the fast form tells apart; a list with more falls back to the definition.
+constexpr std::size_t kMaxMaskClasses = 16;
+
+void addPairs(const std::vector<Arrival>& arrivals, std::size_t n, const MemoryBlock<double>& envelope,
+              ArrivalsSumCrossPower::Kernel kernel, double* total)
+{
+    thread_local SumSpace space;
+    const double* envelopeTable = envelope.data();
+    const double envelopeSize = static_cast<double>(envelope.size());
+
+    // Members: the arrivals whose blocks all hold n bands. An arrival pairs with a later
+    // one only when it has its band centres too; all members must share one table.
+    space.members.clear();
+    space.memberClass.clear();
+    space.classMasks.clear();
+    const MemoryBlock<double>* freqTable = nullptr;
+    for (const Arrival& a : arrivals) {
+        const CepstralBasis& r = a.getResponse();
+        if (!hasBands(r, n) || a.getInitialPhase().size() != n || a.getTotalDelay().size() != n)
+            continue;
+        if (freqTable == nullptr)
+            freqTable = &r.getFreqs();
+        if (&r.getFreqs() != freqTable || freqTable->data() == nullptr || freqTable->size() != n) {
+            addPairsInListOrder(arrivals, n, envelopeTable, envelopeSize, total);
+            return;
+        }
+        const std::uint32_t bits = r.getMask().bits();
+        std::size_t c = 0;
+        while (c < space.classMasks.size() && space.classMasks[c] != bits)
+            ++c;
+        if (c == space.classMasks.size()) {
+            if (c == kMaxMaskClasses) {
+                addPairsInListOrder(arrivals, n, envelopeTable, envelopeSize, total);
+                return;
+            }
+            space.classMasks.push_back(bits);
+        }
+        space.members.push_back(&a);
+        space.memberClass.push_back(static_cast<std::uint32_t>(c));
+    }
+    const std::size_t m = space.members.size();
+    if (m < 2)
+        return;
+    const std::size_t classes = space.classMasks.size();
+    bool allCorrelated = true;
+    for (std::size_t a = 0; a < classes; ++a)
+        for (std::size_t b = 0; b < classes; ++b)
+            allCorrelated = allCorrelated && (space.classMasks[a] & space.classMasks[b]) != 0;
+
+    // Each member's angle once per band, folded with its magnitude: first the angles
+    // (in cosine) and magnitudes (in sine), then both folded at once.
+    const double* freqs = freqTable->data();
+    const std::size_t folded = n * m + BandRows::kRowPadding;
+    space.cosine.assign(folded, 0.0);
+    space.sine.assign(folded, 0.0);
+    space.delays.resize(n * m);
+    for (std::size_t v = 0; v < m; ++v) {
+        const Arrival& a = *space.members[v];
+        const double* gain = a.getResponse().getGains().data();
+        const double* delay = a.getTotalDelay().data();
+        const double* phase = a.getInitialPhase().data();
+        for (std::size_t k = 0; k < n; ++k) {
+            space.cosine[k * m + v] = bandAngle(freqs[k], delay[k], phase[k]);
+            space.sine[k * m + v] = gain[k];
+            space.delays[k * m + v] = delay[k];
+        }
+    }
+    if (kernel == ArrivalsSumCrossPower::Kernel::Scalar) {
+        for (std::size_t v = 0; v < n * m; ++v) {
+            const double theta = space.cosine[v];
+            const double gain = space.sine[v];
+            space.cosine[v] = gain * std::cos(theta);
+            space.sine[v] = gain * std::sin(theta);
+        }
+    } else {
+        HWY_DYNAMIC_DISPATCH(foldAngles)(space.cosine.data(), space.sine.data(), n * m);
+    }
+
+    const std::size_t stride = m + BandRows::kRowPadding;
+    space.delay.resize(stride);
+    space.rowCosine.resize(stride);
+    space.rowSine.resize(stride);
+    space.rowClass.resize(stride);
+    if (!allCorrelated)
+        space.weights.resize(classes * stride);
+    space.previous.resize(m);
+    for (std::size_t v = 0; v < m; ++v)
+        space.previous[v] = static_cast<std::uint32_t>(v);
+
+    BandRows rows;
+    rows.delay = space.delay.data();
+    rows.cosine = space.rowCosine.data();
+    rows.sine = space.rowSine.data();
+    rows.weights = allCorrelated ? nullptr : space.weights.data();
+    rows.rowClass = space.rowClass.data();
+    rows.stride = stride;
+    rows.envelope = envelopeTable;
+    rows.limit = envelopeSize - 0.5;
+
+    for (std::size_t k = 0; k < n; ++k) {
+        // Order the members by this band's delay, starting from the last band's order,
+        // which is nearly right. A member without a finite delay has no partner within
+        // the envelope in this band.
+        const double* bandDelays = space.delays.data() + k * m;
+        space.order.clear();
+        for (const std::uint32_t v : space.previous) {
+            const double dv = bandDelays[v];
+            if (!std::isfinite(dv))
+                continue;
+            std::size_t p = space.order.size();
+            space.order.push_back(v);
+            while (p > 0 && bandDelays[space.order[p - 1]] > dv) {
+                space.order[p] = space.order[p - 1];
+                --p;
+            }
+            space.order[p] = v;
+        }
+        if (space.order.size() == m)
+            space.previous.swap(space.order);
+        const std::vector<std::uint32_t>& order = space.order.size() == m ? space.previous : space.order;
+        const std::size_t count = order.size();
+        if (count < 2)
+            continue;
+
+        for (std::size_t p = 0; p < count; ++p) {
+            const std::uint32_t v = order[p];
+            space.delay[p] = bandDelays[v];
+            space.rowCosine[p] = space.cosine[k * m + v];
+            space.rowSine[p] = space.sine[k * m + v];
+            space.rowClass[p] = space.memberClass[v];
+        }
+        for (std::size_t p = count; p < count + BandRows::kRowPadding; ++p) {
+            space.delay[p] = std::numeric_limits<double>::infinity();
+            space.rowCosine[p] = 0.0;
+            space.rowSine[p] = 0.0;
+            space.rowClass[p] = 0;
+        }
+        if (!allCorrelated)
+            for (std::size_t c = 0; c < classes; ++c) {
+                double* w = space.weights.data() + c * stride;
+                for (std::size_t p = 0; p < count + BandRows::kRowPadding; ++p)
+                    w[p] = (space.classMasks[c] & space.classMasks[space.rowClass[p]]) != 0 ? 1.0 : 0.0;
+            }
+
+        rows.count = count;
+        rows.freq = freqs[k];
+        const double pairs = kernel == ArrivalsSumCrossPower::Kernel::Scalar
+                                 ? sumBandPairsScalar(rows)
+                                 : HWY_DYNAMIC_DISPATCH(sumBandPairs)(rows);
+        total[k] += 2.0 * pairs;
+    }
+}
+
+} // namespace
+
+CepstralBasis ArrivalsSumCrossPower::sumArrivals(const std::vector<Arrival>& arrivals) const
+{
+    return sumWith(arrivals, Kernel::Vector);
+}
+
+CepstralBasis ArrivalsSumCrossPower::sumWith(const std::vector<Arrival>& arrivals, Kernel kernel)
+{
+    CepstralBasis result(Gain::Power, CepstralBasis::Time::Delay);
+    if (arrivals.empty())
+        return result;
+    const CepstralBasis& first = arrivals.front().getResponse();
+    const std::size_t n = first.getGains().size();
+    if (n == 0 || first.getTimes().empty() || first.getTimes().size() != n)
+        return result;
+    if (result.getGains().size() != n)
+        return result;
+    double* total = result.getGains().data();
+
+    // Every arrival's own power in every band.
+    for (const Arrival& a : arrivals) {
+        const CepstralBasis& ra = a.getResponse();
+        if (ra.getGainUnit() == Gain::Magnitude) {
+            if (ra.getGains().size() == n)
+                for (std::size_t k = 0; k < n; ++k)
+                    total[k] += ra.getGains()[k] * ra.getGains()[k];
+        } else {
+            CepstralBasis power(ra);
+            CepstralBasis::convert(power, Gain::Power, power.getTimeUnit());
+            if (power.getGainUnit() == Gain::Power && power.getGains().size() == n)
+                for (std::size_t k = 0; k < n; ++k)
+                    total[k] += power.getGains()[k];
+        }
+    }
+
+    const MemoryBlock<double>& envelope = CepstralBasisTables::autoCorrelationEnvelope(Bandwidth::ThirdOctave);
+    if (arrivals.size() > 1 && !envelope.empty())
+        addPairs(arrivals, n, envelope, kernel, total);
     return result;
 }
 
+const char* ArrivalsSumCrossPower::vectorTarget()
+{
+    return hwy::TargetName(HWY_DYNAMIC_DISPATCH(vectorTargetId)());
+}
+
 } // namespace orvale::acoustics
+#endif // HWY_ONCE

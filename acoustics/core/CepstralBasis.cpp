@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <vector>
 
 namespace orvale::acoustics {
 
@@ -223,13 +224,28 @@ MemoryBlock<double> CepstralBasis::calcMinPhaseDelay(CepstralBasis basis)
     const std::size_t n = basis.gains_.size();
     if (n * n != matrix.size())
         return {};
+    // Row k's sum runs over j in order, as a plain row-by-row product would; taking j in
+    // the outer loop (over the matrix's columns, kept once as rows) lets the n sums
+    // proceed side by side instead of one long chain.
+    static const std::vector<double> columns = [&matrix, n] {
+        std::vector<double> t(n * n);
+        for (std::size_t k = 0; k < n; ++k)
+            for (std::size_t j = 0; j < n; ++j)
+                t[j * n + k] = matrix[k * n + j];
+        return t;
+    }();
+    if (columns.size() != n * n)
+        return {};
     MemoryBlock<double> result(n);
-    for (std::size_t k = 0; k < n; ++k) {
-        double ms = 0.0;
-        for (std::size_t j = 0; j < n; ++j)
-            ms += basis.gains_[j] * matrix[k * n + j];
-        result[k] = 0.001 * ms;
+    double* sums = result.data();
+    for (std::size_t j = 0; j < n; ++j) {
+        const double g = basis.gains_[j];
+        const double* column = columns.data() + j * n;
+        for (std::size_t k = 0; k < n; ++k)
+            sums[k] += g * column[k];
     }
+    for (std::size_t k = 0; k < n; ++k)
+        sums[k] = 0.001 * sums[k];
     return result;
 }
 

@@ -12,10 +12,13 @@ void PropChange::onPropChange(ChangeType t)
     if (bit < 0 || bit > 31)
         throw std::out_of_range("bitset set argument out of range");
     m_changes.set(static_cast<std::size_t>(bit));
-    // A listener may add or remove listeners from inside its call, so walk a copy.
+    // A listener may add or remove listeners from inside its call, so walk a copy, and
+    // skip one that has been removed meanwhile: a call may end up destroying another
+    // listener (a cancelled calculation releasing the last hold on a cluster and its
+    // beams), which unregisters itself as it goes.
     const std::vector<PropChangeListener*> listeners(m_listeners.begin(), m_listeners.end());
     for (PropChangeListener* listener : listeners) {
-        if (listener)
+        if (listener && m_listeners.count(listener) != 0)
             listener->onPropChange(t);
     }
 }

@@ -171,6 +171,10 @@ struct OrvaleAcousticsImpl::PointSetWork
     std::vector<ClusterSource> sources;
     std::shared_ptr<DataSetImpl> dataSet;
     std::atomic<int> remainingChunks{0};
+    /// The first point not yet taken by a chunk job: the chunk jobs take blocks of
+    /// kBlockPoints points from here as they free up, so that points that cost more
+    /// (more arrivals, fewer shadows) never pile up on one worker.
+    std::atomic<std::size_t> nextPoint{0};
     /// The largest number of arrivals at one point found so far.
     std::atomic<std::size_t> maxCount{0};
     /// Keeps the calculation counted while any job of the set exists.
@@ -614,28 +618,29 @@ void OrvaleAcousticsImpl::completeCollection(const std::shared_ptr<PointSetWork>
     std::shared_lock<std::shared_mutex> queueing(m_queueGuard);
     if (!isCurrent(work->generation))
         return;
-    for (const auto& range : ranges)
+    // One chunk job per range; each sums whichever blocks of points are left.
+    for (std::size_t chunk = 0; chunk < ranges.size(); ++chunk)
     {
         m_dataSets.onCalcStepStart();
-        const std::size_t first = range.first;
-        const std::size_t end = range.second;
-        m_engineThread->addCancelableJob(
-            [this, work, first, end](std::atomic<bool>& cancel) { runChunk(cancel, *work, first, end); },
-            [this, work] { completeChunk(*work); });
+        m_engineThread->addCancelableJob([this, work](std::atomic<bool>& cancel) { runChunk(cancel, *work); },
+                                         [this, work] { completeChunk(*work); });
     }
     m_dataSets.onCalcStepEnd();
 }
 
-void OrvaleAcousticsImpl::runChunk(std::atomic<bool>& cancel, PointSetWork& work, std::size_t first, std::size_t end)
+void OrvaleAcousticsImpl::runChunk(std::atomic<bool>& cancel, PointSetWork& work)
 {
-    end = std::min(end, work.positions.size());
+    const std::size_t end = work.positions.size();
     DataSetImpl::ArrivalList block(kBlockPoints);
     BlockBuffers buffers;
     std::size_t largest = 0;
-    for (std::size_t start = first; start < end; start += kBlockPoints)
+    for (;;)
     {
         if (cancel.load() || !isCurrent(work.generation))
             return;
+        const std::size_t start = work.nextPoint.fetch_add(kBlockPoints);
+        if (start >= end)
+            break;
         std::this_thread::yield();
         const std::size_t count = std::min(kBlockPoints, end - start);
         for (std::size_t i = 0; i < count; ++i)

@@ -33,7 +33,9 @@ namespace orvale::acoustics {
 /// the source point of every cluster it hears, and chunk jobs, about one per worker,
 /// collect the arrivals of a few points at a time and sum them at once into the set's
 /// data set, so that a set never holds more than a few points' arrivals per worker. The
-/// last chunk publishes the result.
+/// chunk jobs take these blocks of points from a shared cursor as they free up, so the
+/// work stays balanced however unevenly the points cost; each point's sum is the same
+/// whichever job takes it. The last chunk publishes the result.
 ///
 /// Only one set-up job exists at a time. A request that arrives while one exists is
 /// noted; if it came after the set-up job took its snapshot of the changes (or after
@@ -103,7 +105,8 @@ public:
     void onCalcNeeded(PropChangeCollection& collection, bool wait);
 
     /// The chunks of a set of n points for t workers: n / t points each when that is at
-    /// least 2, else single points; the last chunk ends at n.
+    /// least 2, else single points; the last chunk ends at n. A calculation queues one
+    /// chunk job per chunk.
     static ChunkRanges chunkRanges(std::size_t numPoints, int numThreads);
 
     /// The arrivals of every unmuted cluster of the registry (only the target's, when the
@@ -140,7 +143,7 @@ private:
                                 std::function<void()> completion);
     void runCollection(std::atomic<bool>& cancel, PointSetWork& work);
     void completeCollection(const std::shared_ptr<PointSetWork>& work);
-    void runChunk(std::atomic<bool>& cancel, PointSetWork& work, std::size_t first, std::size_t end);
+    void runChunk(std::atomic<bool>& cancel, PointSetWork& work);
     void completeChunk(PointSetWork& work);
     /// Returns when no calculation work is left.
     void waitUntilIdle();

@@ -1,12 +1,18 @@
 #include "acoustics/core/ArrivalsSumCrossPower.h"
 #include "acoustics/core/CepstralBasisTables.h"
+#include "tests/acoustics/cluster/ClusterTestSupport.h"
+#include "tests/acoustics/fixtures/SampleCatalogue.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 using namespace orvale::acoustics;
+using namespace clustertest;
 using orvale::math::Vec3;
 using Gain = CepstralBasis::Gain;
 using TimeU = CepstralBasis::Time;
@@ -21,6 +27,80 @@ Arrival flat(double magnitude, double delay, FrequencyMask mask = FrequencyMask(
 }
 
 double db(double power) { return 10.0 * std::log10(power); }
+
+/// The sum as its definition states it, pair by pair in list order through the basis's
+/// own correlation: own powers, then 2 |A_i| |A_j| corr(f dtau, dphi) for every pair of
+/// consistent arrivals whose masks share a band.
+std::vector<double> definitionSum(const std::vector<Arrival>& arrivals)
+{
+    std::vector<double> total(28, 0.0);
+    auto consistent = [](const Arrival& a) {
+        return a.getResponse().getGains().size() == 28 && a.getResponse().getTimes().size() == 28 &&
+               a.getTotalDelay().size() == 28 && a.getInitialPhase().size() == 28;
+    };
+    if (arrivals.empty() || !consistent(arrivals.front()))
+        return total;
+    const auto& freqs = arrivals.front().getResponse().getFreqs();
+    for (std::size_t i = 0; i < arrivals.size(); ++i) {
+        const Arrival& a = arrivals[i];
+        if (!consistent(a))
+            continue;
+        for (std::size_t k = 0; k < 28; ++k)
+            total[k] += a.getResponse().getGains()[k] * a.getResponse().getGains()[k];
+        for (std::size_t j = i + 1; j < arrivals.size(); ++j) {
+            const Arrival& b = arrivals[j];
+            if (!consistent(b) || !a.getResponse().getMask().intersects(b.getResponse().getMask()))
+                continue;
+            MemoryBlock<double> cycles(28), phases(28);
+            for (std::size_t k = 0; k < 28; ++k) {
+                cycles[k] = (a.getTotalDelay()[k] - b.getTotalDelay()[k]) * freqs[k];
+                phases[k] = a.getInitialPhase()[k] - b.getInitialPhase()[k];
+            }
+            const MemoryBlock<double> c = CepstralBasis::calcCorrelation(cycles, phases, Bandwidth::ThirdOctave);
+            for (std::size_t k = 0; k < 28; ++k)
+                total[k] += 2.0 * c[k] * a.getResponse().getGains()[k] * b.getResponse().getGains()[k];
+        }
+    }
+    return total;
+}
+
+/// Both pair kernels against the definition, within 1e-12 of the power in every band.
+void expectBothKernelsMatchTheDefinition(const std::vector<Arrival>& arrivals, const std::string& what)
+{
+    const std::vector<double> expected = definitionSum(arrivals);
+    for (const auto kernel : {ArrivalsSumCrossPower::Kernel::Vector, ArrivalsSumCrossPower::Kernel::Scalar}) {
+        const CepstralBasis got = ArrivalsSumCrossPower::sumWith(arrivals, kernel);
+        ASSERT_EQ(got.getGains().size(), 28u) << what;
+        for (std::size_t k = 0; k < 28; ++k)
+            EXPECT_LE(std::fabs(got.getGains()[k] - expected[k]), 1e-12 * std::fabs(expected[k]))
+                << what << ", kernel " << static_cast<int>(kernel) << ", band " << k << ": " << got.getGains()[k]
+                << " against " << expected[k];
+    }
+}
+
+/// A fixed pseudo-random sequence in [0, 1).
+struct Sequence
+{
+    std::uint64_t state = 88172645463325252ull;
+    double next()
+    {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return static_cast<double>(state >> 11) * (1.0 / 9007199254740992.0);
+    }
+};
+
+/// An arrival with a different magnitude and delay in every band.
+Arrival varied(Sequence& random, double baseDelay, FrequencyMask mask = FrequencyMask())
+{
+    MemoryBlock<double> gains(28), delays(28);
+    for (std::size_t k = 0; k < 28; ++k) {
+        gains[k] = 0.05 + random.next();
+        delays[k] = baseDelay + 0.002 * random.next();
+    }
+    return Arrival(Vec3(), Vec3(), CepstralBasis(gains, delays, Gain::Magnitude, TimeU::Delay, mask));
+}
 
 } // namespace
 
@@ -86,4 +166,83 @@ TEST(ArrivalsSumCrossPowerTest, InconsistentArrivalsContributeNothing)
     const CepstralBasis later = summer.sumArrivals({flat(0.5, 0.0), bad, flat(0.5, 0.0)});
     for (double v : later.getGains())
         EXPECT_NEAR(v, 1.0, 1e-9); // (0.5 + 0.5)^2
+}
+
+TEST(ArrivalsSumCrossPowerTest, VectorAndScalarKernelsFollowTheDefinition)
+{
+    const Arrival empty(Vec3(), Vec3(),
+                        CepstralBasis(MemoryBlock<double>(), MemoryBlock<double>(), Gain::Magnitude, TimeU::Delay));
+    Sequence random;
+    std::vector<Arrival> crowd;
+    for (int i = 0; i < 41; ++i) // delays spread over 30 ms: near and far pairs in every band
+        crowd.push_back(varied(random, 0.030 * random.next()));
+    std::vector<Arrival> crowdMixedMasks;
+    for (int i = 0; i < 23; ++i)
+        crowdMixedMasks.push_back(
+            varied(random, 0.010 * random.next(),
+                   FrequencyMask(i % 3 == 0 ? 0x000000FFu : i % 3 == 1 ? 0x0FFF0000u : 0xFFFFFFFFu)));
+    std::vector<Arrival> coincident;
+    for (int i = 0; i < 9; ++i) // the same delay in every band: every pair at zero offset
+        coincident.push_back(flat(0.1 * (i + 1), 0.004));
+
+    struct Case
+    {
+        std::string what;
+        std::vector<Arrival> arrivals;
+    };
+    const std::vector<Case> cases = {
+        {"empty list", {}},
+        {"one arrival", {flat(0.3, 0.002)}},
+        {"pair at 0 cycles", {flat(0.3, 0.002), flat(0.7, 0.002)}},
+        {"pair at 1/2 cycle of 1 kHz", {flat(1.0, 0.010), flat(0.5, 0.0105)}},
+        {"pair at 6 cycles of 1 kHz", {flat(1.0, 0.010), flat(1.0, 0.016)}},
+        {"empty bands among arrivals", {flat(0.5, 0.001), empty, flat(0.5, 0.0012), empty}},
+        {"silent arrival", {flat(0.0, 0.001), flat(0.5, 0.0011)}},
+        {"masks that do not intersect",
+         {flat(0.4, 0.002, FrequencyMask(0x0000FFFFu)), flat(0.4, 0.002, FrequencyMask(0xFFFF0000u))}},
+        {"an empty mask pairs with nothing", {flat(0.4, 0.002, FrequencyMask(0u)), flat(0.4, 0.002), flat(0.4, 0.002, FrequencyMask(0u))}},
+        {"masks that partly intersect", crowdMixedMasks},
+        {"coincident arrivals", coincident},
+        {"41 arrivals over 30 ms", crowd},
+    };
+    for (const auto& c : cases)
+        expectBothKernelsMatchTheDefinition(c.arrivals, c.what);
+}
+
+TEST(ArrivalsSumCrossPowerTest, KernelsFollowTheDefinitionOnTheArrivalsOfTwoBeamSteeringArrays)
+{
+    // Two three-module "QLA40" arrays with two beams each, 10 m apart at 6 m height; the
+    // arrivals of both at points of the floor, air absorption on.
+    const gen::TempFolder folder;
+    ASSERT_TRUE(gen::qla40Model().write(folder.file("QLA40.orv")));
+    const auto prototype = LoudspeakerFile::load(folder.path("QLA40.orv"));
+    ASSERT_TRUE(prototype);
+    Environment& air = Environment::instance();
+    const bool airLoss = air.isAirLossEnabled();
+    const double temperature = air.getTemperature();
+    const double humidity = air.getHumidity();
+    air.set(true, 20.0, 50.0);
+
+    std::vector<std::shared_ptr<LoudspeakerClusterImpl>> arrays;
+    for (double y : {7.5, 17.5}) {
+        auto cluster = clusterOf(prototype, 3);
+        for (double angle : {-12.0, -4.0}) {
+            auto beam = BeamSteerFactory::instance().createBeam(BeamSteer::SymmetricalSpreadSteer);
+            ASSERT_TRUE(cluster->addBeam(beam));
+            steer(beam, angle);
+        }
+        cluster->setLocation(math::Vec3(0.0, y, 6.0));
+        arrays.push_back(cluster);
+    }
+    for (const math::Vec3& point : {math::Vec3(0.5, 12.5, 1.2), math::Vec3(3.0, 7.5, 1.2), math::Vec3(12.0, 2.0, 1.2),
+                                    math::Vec3(25.0, 12.5, 1.2), math::Vec3(39.0, 24.0, 1.2)}) {
+        std::vector<Arrival> arrivals;
+        for (const auto& cluster : arrays)
+            for (Arrival& a : cluster->getArrivals(point))
+                arrivals.push_back(std::move(a));
+        ASSERT_EQ(arrivals.size(), 2u * 3u * 12u * 2u);
+        expectBothKernelsMatchTheDefinition(arrivals, "point at x " + std::to_string(point.x) + ", y " +
+                                                          std::to_string(point.y));
+    }
+    air.set(airLoss, temperature, humidity);
 }

@@ -92,3 +92,31 @@ TEST(PropChangeTest, ListenerMayUnregisterItselfDuringNotification)
     EXPECT_EQ(first.calls, 1);
     EXPECT_EQ(second.calls, 1);
 }
+
+TEST(PropChangeTest, AListenerRemovedDuringANotificationIsNotCalledByIt)
+{
+    // A listener's call may tear another listener down (releasing the last hold on an
+    // object that unregisters as it goes): the notification must not reach it after that.
+    struct RemovingOther : PropChangeListener
+    {
+        PropChange* source = nullptr;
+        PropChangeListener* other = nullptr;
+        int calls = 0;
+        void onPropChange(PropChange::ChangeType) override
+        {
+            ++calls;
+            source->removeListener(other);
+        }
+    };
+    PropChange source;
+    RemovingOther first;
+    RemovingOther second;
+    first.source = second.source = &source;
+    first.other = &second;
+    second.other = &first;
+    source.addListener(&first);
+    source.addListener(&second);
+
+    source.onPropChange(PropChange::MuteChanged);
+    EXPECT_EQ(first.calls + second.calls, 1); // whichever came first removed the other
+}

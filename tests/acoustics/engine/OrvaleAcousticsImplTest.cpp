@@ -408,6 +408,14 @@ TEST_F(EngineTest, ChunkedSummationGivesExactlyTheSumOfAllCollectedArrivals)
     engine->Calculate(true);
     const auto data = engine->GetData(9);
     ASSERT_TRUE(data && data->getDataSet());
+    // The workers take blocks of points as they free up, so every calculation splits the
+    // points differently; the results are the same to the bit.
+    std::vector<std::shared_ptr<FieldPointsData>> again;
+    for (int i = 0; i < 3; ++i) {
+        engine->Calculate(true);
+        again.push_back(engine->GetData(9));
+        ASSERT_TRUE(again.back() && again.back()->getDataSet());
+    }
 
     // The reference: every arrival of the set collected first, then summed in one go.
     Clusters clusters;
@@ -437,6 +445,13 @@ TEST_F(EngineTest, ChunkedSummationGivesExactlyTheSumOfAllCollectedArrivals)
             for (std::size_t i = 0; i < got.size(); ++i) {
                 EXPECT_EQ(got[i].first, expected[i].first);
                 EXPECT_EQ(got[i].second, expected[i].second) << i;
+            }
+            for (const auto& other : again) {
+                DataSet::LevelList repeated;
+                other->getDataSet()->GetSPL(repeated, bandwidth, frequency);
+                ASSERT_EQ(repeated.size(), expected.size());
+                for (std::size_t i = 0; i < repeated.size(); ++i)
+                    EXPECT_EQ(repeated[i].second, expected[i].second) << i;
             }
         }
     }
@@ -752,4 +767,58 @@ TEST_F(EngineTest, ChangesAndRequestsFromSeveralThreads)
     engine.reset();
     EXPECT_EQ(a.use_count(), 1);
     EXPECT_EQ(b.use_count(), 1);
+}
+
+TEST_F(EngineTest, AnArrayDroppedDuringACalculationWhileTheAirChangesGoesCleanly)
+{
+    // The user removes an array while a calculation runs and then changes the air. The
+    // calculation's jobs may hold the last reference to the removed array, so the array
+    // and its beams go on a worker (or here, when a change cancels those jobs) while the
+    // air model is notifying the beams.
+    ASSERT_TRUE(qla40());
+    Environment& air = Environment::instance();
+    const bool airLoss = air.isAirLossEnabled();
+    const double temperature = air.getTemperature();
+    const double humidity = air.getHumidity();
+    air.set(true, 20.0, 50.0);
+
+    auto kept = beamArray(1);
+    kept->setLocation(math::Vec3(0, 0, 3));
+    engine->AddCluster(kept);
+    auto set = std::make_shared<FieldPoints>();
+    for (int i = 0; i < 10; ++i)
+        for (int j = 0; j < 10; ++j)
+            set->addPoint(2.0 + i, -5.0 + j, 1.2);
+    engine->AddFieldPoints(1, set);
+
+    std::vector<std::weak_ptr<LoudspeakerClusterImpl>> dropped;
+    for (int round = 0; round < 6; ++round) {
+        auto array = beamArray(1);
+        array->setLocation(math::Vec3(0, 2.0 + round, 3));
+        engine->AddCluster(array);
+        const std::size_t started = recorder.count(CalcRecorder::Start);
+        engine->Calculate(false);
+        // Drop the array once the calculation has begun (or after a while regardless),
+        // then change the air at once, again and again.
+        recorder.waitFor(
+            [&](const std::vector<CalcRecorder::Event>& e) {
+                return CalcRecorder::countIn(e, CalcRecorder::Start) > started;
+            },
+            2s);
+        engine->RemoveCluster(array);
+        dropped.push_back(array);
+        array.reset();
+        for (int change = 0; change < 40; ++change)
+            air.setTemperature(change % 2 == 0 ? 19.0 : 21.0);
+    }
+
+    engine->Calculate(true);
+    const auto levels = levelsOf(*engine, 1);
+    ASSERT_EQ(levels.size(), 100u);
+    for (double level : levels)
+        EXPECT_TRUE(std::isfinite(level));
+    engine->WaitForAll(20000);
+    for (const auto& array : dropped)
+        EXPECT_TRUE(array.expired());
+    air.set(airLoss, temperature, humidity);
 }
