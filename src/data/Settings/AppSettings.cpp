@@ -46,6 +46,16 @@ UiSettings* AppSettings::GetUiSettings() const
     return m_impl->GetUiSettings();
 }
 
+quint16 AppSettings::GetDspPort() const
+{
+    return m_impl->GetDspPort();
+}
+
+void AppSettings::SetDspPort(quint16 port)
+{
+    m_impl->SetDspPort(port);
+}
+
 void AppSettings::Load()
 {
     m_impl->Load();

@@ -37,6 +37,11 @@ public slots:
     LoggingSettings* GetLoggingSettings() const;
     UiSettings* GetUiSettings() const;
 
+    // The local TCP port on which the DSP software listens for beam documents
+    // (10003 unless the file names another); setting it saves the file, 0 is refused.
+    quint16 GetDspPort() const;
+    void SetDspPort(quint16 port);
+
     // Reads the file again.
     void Load();
 

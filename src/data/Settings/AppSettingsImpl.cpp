@@ -79,6 +79,17 @@ UiSettings* AppSettings::Impl::GetUiSettings() const
     return m_ui.get();
 }
 
+void AppSettings::Impl::SetDspPort(quint16 port)
+{
+    if (port == 0)
+    {
+        logError(QStringLiteral("DSP link port 0 refused"));
+        return;
+    }
+    m_dspPort = port;
+    Save();
+}
+
 QString AppSettings::Impl::BoolToString(bool value)
 {
     return value ? QStringLiteral("true") : QStringLiteral("false");
@@ -163,6 +174,8 @@ void AppSettings::Impl::Load()
                 LoadUiSettings(*ui);
             if (const auto units = root->GetFirstChild(QStringLiteral("Units")))
                 LoadUnitSettings(*units);
+            if (const auto dsp = root->GetFirstChild(QStringLiteral("DspLink")))
+                LoadDspLinkSettings(*dsp);
         }
     }
     m_loading = false;
@@ -256,6 +269,19 @@ void AppSettings::Impl::LoadUnitSettings(const HierarchicalFileElement& category
             logError(QStringLiteral("Unable to parse settings %1 value %2 as temperature units")
                          .arg(QStringLiteral("Temperature"), temperature));
     }
+}
+
+void AppSettings::Impl::LoadDspLinkSettings(const HierarchicalFileElement& category)
+{
+    int port = 0;
+    if (!GetSettingsInt(QStringLiteral("Port"), category, &port))
+        return;
+    if (port < 1 || port > 65535)
+    {
+        logError(QStringLiteral("Settings Port value %1 is no TCP port").arg(port));
+        return;
+    }
+    m_dspPort = static_cast<quint16>(port);
 }
 
 AppSettings::Impl::ElementPtr AppSettings::Impl::AddSettingsCategory(const QString& name,
@@ -361,6 +387,9 @@ void AppSettings::Impl::WriteFile()
                 units.get());
     AddKeyValue(QStringLiteral("Temperature"), UnitSettings::temperatureUnitsToString(m_units->getTemperatureUnits()),
                 units.get());
+
+    const auto dsp = AddSettingsCategory(QStringLiteral("DspLink"), *root);
+    AddKeyValue(QStringLiteral("Port"), QString::number(m_dspPort), dsp.get());
 
     if (m_unreadableFile)
     {

@@ -29,6 +29,11 @@ public:
     LoggingSettings* GetLoggingSettings() const;
     UiSettings* GetUiSettings() const;
 
+    quint16 GetDspPort() const { return m_dspPort; }
+    void SetDspPort(quint16 port);
+
+    static constexpr quint16 kDefaultDspPort = 10003;
+
     void Load();
 
     // Folder and full path of "Settings.xml".
@@ -45,6 +50,7 @@ private:
     void LoadLoggingSettings(const HierarchicalFileElement& category);
     void LoadUiSettings(const HierarchicalFileElement& category);
     void LoadUnitSettings(const HierarchicalFileElement& category);
+    void LoadDspLinkSettings(const HierarchicalFileElement& category);
 
     // Builds the document and stores it; raises std::bad_alloc (after logging it)
     // when the document refuses an element.
@@ -63,6 +69,7 @@ private:
     std::unique_ptr<UnitSettings> m_units;
     std::unique_ptr<LoggingSettings> m_logging;
     std::unique_ptr<UiSettings> m_ui;
+    quint16 m_dspPort = kDefaultDspPort;
     bool m_loading = false;
     // The last load found a file it could not use; it is kept as "Settings.xml.bad"
     // before the next save replaces it.

@@ -115,6 +115,9 @@ TEST_F(AppSettingsTest, WritesTheDocumentedLayout)
         "        <Measurement>Metric</Measurement>\n"
         "        <Temperature>C</Temperature>\n"
         "    </Units>\n"
+        "    <DspLink>\n"
+        "        <Port>10003</Port>\n"
+        "    </DspLink>\n"
         "</Settings>\n";
     EXPECT_EQ(readFile(settingsPath()), expected);
 }
@@ -203,6 +206,44 @@ TEST_F(AppSettingsTest, ReadingIsLenientAboutCaseAndSkipsBadValues)
     EXPECT_FALSE(capture.contains("orvale__MainWindow"));
     // Reading never writes.
     EXPECT_FALSE(QFileInfo::exists(folder() + "/Settings.xml.bad"));
+}
+
+TEST_F(AppSettingsTest, DspPortIsReadKeptWithinRangeAndSaved)
+{
+    struct Case
+    {
+        const char* file;   // the DspLink element, or nothing
+        quint16 port;       // the port read
+        const char* logged; // an error line, or nullptr
+    };
+    const Case cases[] = {
+        {"", 10003, nullptr},
+        {"<DspLink><Port>49152</Port></DspLink>", 49152, nullptr},
+        {"<DspLink><Port>65535</Port></DspLink>", 65535, nullptr},
+        {"<DspLink><Port>0</Port></DspLink>", 10003, "(E): Settings Port value 0 is no TCP port"},
+        {"<DspLink><Port>65536</Port></DspLink>", 10003, "(E): Settings Port value 65536 is no TCP port"},
+        {"<DspLink><Port>-1</Port></DspLink>", 10003, "(E): Settings Port value -1 is no TCP port"},
+        {"<DspLink><Port>port</Port></DspLink>", 10003, "(E): Unable to parse settings Port value port as integer"},
+        {"<DspLink/>", 10003, "(E): Unable to find Port key in settings"},
+    };
+    for (const Case& c : cases)
+    {
+        writeSettings(QByteArray("<Settings>") + c.file + "</Settings>");
+        LogCapture capture;
+        auto settings = load();
+        EXPECT_EQ(settings->GetDspPort(), c.port) << c.file;
+        if (c.logged != nullptr)
+        {
+            EXPECT_TRUE(capture.contains(c.logged)) << c.file;
+        }
+    }
+
+    auto settings = load();
+    settings->SetDspPort(12345);
+    EXPECT_TRUE(readFile(settingsPath()).contains("<Port>12345</Port>"));
+    settings->SetDspPort(0);
+    EXPECT_EQ(settings->GetDspPort(), 12345);
+    EXPECT_EQ(load()->GetDspPort(), 12345);
 }
 
 TEST_F(AppSettingsTest, UnknownLevelTurnsLoggingOffAndUnknownThemeKeepsPrevious)

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "src/views/Adapters/AdapterBase.h"
+
+#include <QAbstractSocket>
+#include <QByteArray>
+#include <QString>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace orvale {
+
+// Sends one text (the beam document of an array) to the DSP software, which listens
+// on a TCP port of the local machine (AppSettings::GetDspPort, 10003 by default).
+// There is no framing and no reply: the text goes out as UTF-8 and the close of the
+// connection ends it. The connection is checked 1, 2 and 3 s after the start;
+// once it stands, the whole text is written and the connection closed.
+//
+// transferCompleted reports every started transfer exactly once. Success means that
+// every byte was handed to the system and the connection was closed after them;
+// no connection by the third check, a socket error while sending, or a send that
+// makes no progress for kStallTimeoutMs is a failure, and the connection is dropped.
+// One transfer at a time: a call while one runs is ignored.
+//
+// Owned by the speaker adapter (by value, no Qt parent). UI thread only: it works on
+// that thread's event loop. Destroying it drops a transfer in progress unreported.
+class VtxFileTransferer : public AdapterBase
+{
+    Q_OBJECT
+
+public:
+    // How long a started send may go without any byte leaving before it fails.
+    static constexpr int kStallTimeoutMs = 10000;
+
+    explicit VtxFileTransferer(QObject* parent = nullptr);
+    ~VtxFileTransferer() override;
+
+    // Starts sending the text; ignored (no signal) while a transfer is in progress.
+    void transferVtxFile(QString text);
+    bool isTransferInProgress() const { return m_transferInProgress; }
+
+signals:
+    // On success the message is the number of bytes sent, in decimal; on failure
+    // the reason.
+    void transferCompleted(bool wasSuccessful, QString errorMessage);
+
+private slots:
+    // The timed connection check; starts the send once connected.
+    void doTransfer();
+
+private:
+    enum class Phase
+    {
+        Idle,
+        Connecting,
+        Sending
+    };
+
+    void onBytesWritten(qint64 count);
+    void onSocketError(QAbstractSocket::SocketError error);
+    void onDisconnected();
+    // Drops the connection, resets and reports.
+    void Finish(bool wasSuccessful, const QString& message);
+
+    static QString SocketErrorText(int code);
+
+    static constexpr int kChecks = 3;
+    static constexpr int kCheckIntervalMs = 1000;
+
+    QTcpSocket m_socket;
+    QTimer m_stallTimer;
+    QByteArray m_buffer;
+    qint64 m_bytesSent = 0;
+    Phase m_phase = Phase::Idle;
+    bool m_transferInProgress = false;
+    int m_checksLeft = kChecks;
+};
+
+} // namespace orvale

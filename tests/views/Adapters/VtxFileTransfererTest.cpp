@@ -1,0 +1,236 @@
+// The DSP link against a real listener on 127.0.0.1 standing in for the DSP
+// software: the document arrives whole and then the close; nothing listening; a
+// listener that drops the connection before reading; a second send while one runs;
+// UTF-8 byte counts; a document larger than the socket buffers with a slow reader.
+#include "data/Nodes/ArrayNodesTestSupport.h"
+#include "support/SettingsTestFolder.h"
+
+#include "src/data/Settings/AppSettings.h"
+#include "src/export/BeamXmlGenerator.h"
+#include "src/views/Adapters/VtxFileTransferer.h"
+
+#include <QHostAddress>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace orvale;
+
+namespace {
+
+// Bound for every wait: far beyond the three one-second checks.
+constexpr int kWaitMs = 20000;
+
+// The DSP software's side: accepts connections and collects what arrives.
+class Listener
+{
+public:
+    enum class Mode
+    {
+        Read,      // reads whatever arrives
+        DropAtOnce, // aborts every connection as soon as it is accepted
+        Slow       // reads at most 64 KiB every 2 ms
+    };
+
+    explicit Listener(Mode mode) : m_mode(mode)
+    {
+        EXPECT_TRUE(m_server.listen(QHostAddress::LocalHost, 0));
+        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] { Accept(); });
+        m_slowTimer.setInterval(2);
+        QObject::connect(&m_slowTimer, &QTimer::timeout, &m_server, [this] { ReadSome(); });
+    }
+
+    quint16 port() const { return m_server.serverPort(); }
+    int connections() const { return m_connections; }
+    const QByteArray& received() const { return m_received; }
+    // The peer closed its side after sending.
+    bool closed() const { return m_closed; }
+
+private:
+    void Accept()
+    {
+        while (QTcpSocket* socket = m_server.nextPendingConnection())
+        {
+            ++m_connections;
+            if (m_mode == Mode::DropAtOnce)
+            {
+                socket->abort();
+                socket->deleteLater();
+                continue;
+            }
+            m_socket = socket;
+            if (m_mode == Mode::Slow)
+            {
+                // Qt takes no more from the system than this, so the sender's side fills up.
+                socket->setReadBufferSize(64 * 1024);
+                m_slowTimer.start();
+            }
+            else
+                QObject::connect(socket, &QTcpSocket::readyRead, &m_server, [this] { ReadSome(); });
+            QObject::connect(socket, &QTcpSocket::readChannelFinished, &m_server, [this] {
+                ReadSome();
+                m_closed = true;
+            });
+        }
+    }
+
+    void ReadSome()
+    {
+        if (m_socket)
+            m_received += m_mode == Mode::Slow ? m_socket->read(64 * 1024) : m_socket->readAll();
+    }
+
+    Mode m_mode;
+    QTcpServer m_server;
+    QTimer m_slowTimer;
+    QPointer<QTcpSocket> m_socket;
+    QByteArray m_received;
+    int m_connections = 0;
+    bool m_closed = false;
+};
+
+class VtxFileTransfererTest : public test::SettingsTestFolder
+{
+protected:
+    void UsePort(quint16 port) { AppSettings::Instance()->SetDspPort(port); }
+
+    // Waits for the one report of a transfer.
+    static void WaitForReport(QSignalSpy& spy)
+    {
+        EXPECT_TRUE(spy.count() > 0 || spy.wait(kWaitMs));
+    }
+
+    static bool WaitForDocument(const Listener& listener, const QByteArray& document)
+    {
+        return QTest::qWaitFor([&] { return listener.closed() && listener.received().size() >= document.size(); },
+                               kWaitMs);
+    }
+};
+
+} // namespace
+
+TEST_F(VtxFileTransfererTest, DocumentArrivesWholeThenTheClose)
+{
+    Listener listener(Listener::Mode::Read);
+    UsePort(listener.port());
+    VtxFileTransferer transferer;
+    QSignalSpy spy(&transferer, &VtxFileTransferer::transferCompleted);
+
+    const QString text = QStringLiteral("<?xml version=\"1.0\"?>\n<QLA40/>\n");
+    transferer.transferVtxFile(text);
+    EXPECT_TRUE(transferer.isTransferInProgress());
+    WaitForReport(spy);
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy[0][0].toBool(), true);
+    EXPECT_EQ(spy[0][1].toString(), QString::number(text.size())); // ASCII: one byte a character
+    EXPECT_FALSE(transferer.isTransferInProgress());
+    ASSERT_TRUE(WaitForDocument(listener, text.toUtf8()));
+    EXPECT_EQ(listener.received(), text.toUtf8());
+    EXPECT_EQ(listener.connections(), 1);
+}
+
+TEST_F(VtxFileTransfererTest, FailsWhenNobodyListensOrTheListenerDropsTheConnection)
+{
+    quint16 freePort = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        freePort = probe.serverPort();
+    }
+    Listener dropping(Listener::Mode::DropAtOnce);
+    const struct
+    {
+        quint16 port;
+        const char* message;
+    } cases[] = {
+        {freePort, "connection was refused"},
+        {dropping.port(), "remote host closed the connection"},
+    };
+    for (const auto& c : cases)
+    {
+        UsePort(c.port);
+        VtxFileTransferer transferer;
+        QSignalSpy spy(&transferer, &VtxFileTransferer::transferCompleted);
+        transferer.transferVtxFile(QStringLiteral("<QLA40/>"));
+        WaitForReport(spy);
+        ASSERT_EQ(spy.count(), 1) << c.message;
+        EXPECT_EQ(spy[0][0].toBool(), false) << c.message;
+        EXPECT_EQ(spy[0][1].toString(), c.message);
+        EXPECT_FALSE(transferer.isTransferInProgress());
+    }
+    EXPECT_EQ(dropping.connections(), 1);
+}
+
+TEST_F(VtxFileTransfererTest, SecondSendWhileOneRunsIsIgnored)
+{
+    Listener listener(Listener::Mode::Read);
+    UsePort(listener.port());
+    VtxFileTransferer transferer;
+    QSignalSpy spy(&transferer, &VtxFileTransferer::transferCompleted);
+
+    const QByteArray first = "<first/>";
+    transferer.transferVtxFile(QString::fromUtf8(first));
+    transferer.transferVtxFile(QStringLiteral("<second/>"));
+    WaitForReport(spy);
+    ASSERT_TRUE(WaitForDocument(listener, first));
+    EXPECT_EQ(listener.received(), first);
+    EXPECT_EQ(listener.connections(), 1);
+    // No late report of the dropped call either.
+    QTest::qWait(50);
+    EXPECT_EQ(spy.count(), 1);
+}
+
+TEST_F(VtxFileTransfererTest, ReportsUtf8BytesOfANonAsciiName)
+{
+    REQUIRE_SAMPLE_CATALOGUE();
+    Listener listener(Listener::Mode::Read);
+    UsePort(listener.port());
+    VtxFileTransferer transferer;
+    QSignalSpy spy(&transferer, &VtxFileTransferer::transferCompleted);
+
+    QString document;
+    BeamXmlGenerator::writeBeamDocument(document, nodes_test::NewArray("Bühne Süd – 東", 1));
+    const QByteArray bytes = document.toUtf8();
+    // ü twice (2 bytes each), the dash and 東 (3 bytes each): 6 more bytes than characters.
+    ASSERT_EQ(bytes.size(), document.size() + 6);
+
+    transferer.transferVtxFile(document);
+    WaitForReport(spy);
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy[0][0].toBool(), true);
+    EXPECT_EQ(spy[0][1].toString(), QString::number(bytes.size()));
+    ASSERT_TRUE(WaitForDocument(listener, bytes));
+    EXPECT_EQ(listener.received(), bytes);
+}
+
+TEST_F(VtxFileTransfererTest, LargeDocumentToASlowReaderArrivesWholeEvenIfTheSenderGoesAtOnce)
+{
+    Listener listener(Listener::Mode::Slow);
+    UsePort(listener.port());
+    // 24 MiB: more than the system's send and receive buffers of a local connection hold.
+    const QString line = QStringLiteral("<Property name=\"Delay\" value=\"12.5\" driver=\"0\" units=\"usec\"/>\n");
+    QString text;
+    text.reserve(24 * 1024 * 1024);
+    while (text.size() < 24 * 1024 * 1024)
+        text += line;
+    const QByteArray bytes = text.toUtf8();
+
+    auto transferer = std::make_unique<VtxFileTransferer>();
+    QSignalSpy spy(transferer.get(), &VtxFileTransferer::transferCompleted);
+    transferer->transferVtxFile(text);
+    WaitForReport(spy);
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy[0][0].toBool(), true) << spy[0][1].toString().toStdString();
+    EXPECT_EQ(spy[0][1].toString(), QString::number(bytes.size()));
+    // Success means the bytes have left: the sender may go away at once.
+    transferer.reset();
+    ASSERT_TRUE(WaitForDocument(listener, bytes)) << listener.received().size();
+    EXPECT_TRUE(listener.received() == bytes);
+}
