@@ -170,7 +170,8 @@ TEST(BeamXmlGeneratorTest, ReadsBackWithTheFixedStructureAndAttributes)
         for (const QDomElement& p : props)
         {
             names << p.attribute("name");
-            EXPECT_EQ(p.hasAttribute("units"), !noUnits.contains(p.attribute("name"))) << p.attribute("name").toStdString();
+            const QString name = p.attribute("name");
+            EXPECT_EQ(p.hasAttribute("units"), !noUnits.contains(name)) << name.toStdString();
         }
         EXPECT_EQ(names.mid(0, head.size()), head);
         EXPECT_EQ(names.mid(head.size() + 24), QStringList({"ArrayEQGain", "ArrayEQFrequency", "ArrayEQTilt"}));
@@ -207,7 +208,8 @@ TEST(BeamXmlGeneratorTest, SteeredBeamCarriesTheDelayRampAndItsAngles)
     array->setSmoothing(0, true);
     QDomDocument xml;
     ASSERT_TRUE(xml.setContent(Document(array)));
-    const QDomElement beam = Path(xml.documentElement(), {"Arrays", "Array", "Design", "Presets", "Preset", "Beams", "Beam"});
+    const QDomElement beam =
+        Path(xml.documentElement(), {"Arrays", "Array", "Design", "Presets", "Preset", "Beams", "Beam"});
     std::vector<double> delays;
     QMap<QString, QString> values;
     for (const QDomElement& p : Properties(beam))

@@ -78,6 +78,9 @@ void VtxFileTransferer::doTransfer()
         }
         queued += written;
     }
+    // A socket error reported from inside write has already ended the transfer.
+    if (m_phase != Phase::Sending)
+        return;
     m_stallTimer.start();
     // Closes once everything queued has gone out; onDisconnected decides.
     m_socket.disconnectFromHost();
@@ -117,8 +120,10 @@ void VtxFileTransferer::Finish(bool wasSuccessful, const QString& message)
     m_checksLeft = kChecks;
     m_buffer.clear();
     if (!wasSuccessful)
-        DuskwingLogger::instance()->log(LogLevel::Warning,
-                                        QStringLiteral("Sending beam data to the DSP software failed: %1").arg(message));
+    {
+        const QString line = QStringLiteral("Sending beam data to the DSP software failed: %1").arg(message);
+        DuskwingLogger::instance()->log(LogLevel::Warning, line);
+    }
     emit transferCompleted(wasSuccessful, message);
     // Cleared only now, so that a new transfer started from a slot of the signal
     // is ignored.
