@@ -219,10 +219,11 @@ TEST_F(WindowLocationUtilTest, HideRecordsOnlyAWindowWhollyOnItsScreen)
     EXPECT_EQ(record.x(), screen.right() - 299);
     EXPECT_EQ(record.y(), screen.bottom() - 199);
 
-    // Maximised counts whatever the geometry; the next show maximises again.
+    // Maximised (as by the title bar) counts whatever the geometry; the next show
+    // maximises again.
     window.show();
     Settle();
-    window.showMaximized();
+    window.setWindowState(Qt::WindowMaximized);
     Settle();
     window.hide();
     Settle();

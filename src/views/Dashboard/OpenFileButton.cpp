@@ -98,6 +98,9 @@ struct OpenFileButton::Form
 OpenFileButton::OpenFileButton(QWidget* parent) : QFrame(parent), m_form(std::make_unique<Form>())
 {
     InitShellButtonResources();
+    // The click signal carries the type, also through queued connections and spies.
+    qRegisterMetaType<OpenFileButton::ButtonType>("OpenFileButton::ButtonType");
+    qRegisterMetaType<OpenFileButton::ButtonType>("orvale::OpenFileButton::ButtonType");
     CheckAlloc(m_form);
     m_form->setupUi(this);
     m_form->recentFileLabel->setText(tr("OPEN"));

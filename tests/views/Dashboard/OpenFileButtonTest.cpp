@@ -112,7 +112,7 @@ protected:
     // Waits for the first click, then long enough for a second one to have fired.
     int clicksAfter(QSignalSpy& spy)
     {
-        QTest::qWaitFor([&] { return spy.count() > 0; }, kWaitMs);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return spy.count() > 0; }, kWaitMs));
         QTest::qWait(200);
         return spy.count();
     }
@@ -130,7 +130,12 @@ TEST_F(OpenFileButtonClickTest, PressKeysAndDoubleClickEachOpenOnce)
     };
     const Case cases[] = {
         {"mouse press", [](QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }},
-        {"double click", [](QWidget* w) { QTest::mouseDClick(w, Qt::LeftButton); }},
+        // A double click arrives as press, release, double-click event.
+        {"double click",
+         [](QWidget* w) {
+             QTest::mouseClick(w, Qt::LeftButton);
+             QTest::mouseDClick(w, Qt::LeftButton);
+         }},
         {"return", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Return); }},
         {"enter", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Enter); }},
         {"space", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Space); }},
