@@ -238,16 +238,6 @@ void Dashboard::setRecentFileList(QStringList const& files)
     }
 }
 
-QFrame* Dashboard::projectPreferencesFrame() const
-{
-    return m_form->projPrefFrame;
-}
-
-QFrame* Dashboard::appSettingsFrame() const
-{
-    return m_form->appSettingsFrame;
-}
-
 void Dashboard::onAppThemeChanged(UiTypes::UiTheme const& theme)
 {
     const bool light = theme == UiTypes::Day;

@@ -10,8 +10,6 @@
 #include <memory>
 #include <vector>
 
-class QFrame;
-
 namespace orvale {
 
 // The start page, page 0 of the main window: a "Create New Project" area whose two
@@ -35,10 +33,6 @@ public:
 
     // The five tiles in layout order: OPEN, then the recent tiles left to right.
     const std::vector<OpenFileButton*>& tiles() const { return m_tiles; }
-
-    // The frames that hold the project preferences and the application settings panels.
-    QFrame* projectPreferencesFrame() const;
-    QFrame* appSettingsFrame() const;
 
     void onAppThemeChanged(UiTypes::UiTheme const& theme) override;
 
