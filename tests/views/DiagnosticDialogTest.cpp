@@ -63,7 +63,8 @@ protected:
 
     void deliver(const QString& line)
     {
-        ASSERT_TRUE(QMetaObject::invokeMethod(&m_dialog, "handleRxLogEvent", Qt::DirectConnection, Q_ARG(QString, line)));
+        ASSERT_TRUE(
+            QMetaObject::invokeMethod(&m_dialog, "handleRxLogEvent", Qt::DirectConnection, Q_ARG(QString, line)));
     }
 
     DiagnosticDialog m_dialog;

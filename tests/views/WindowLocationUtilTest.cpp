@@ -117,45 +117,36 @@ TEST(WindowLocationUtilConfigTest, JoinsLeftTopWidthAndHeight)
 
 TEST_F(WindowLocationUtilTest, ShowRestoresOnlyOnTheSameScreen)
 {
-    enum Stored
-    {
-        None,
-        Position,
-        Maximised,
-        OtherResolution,
-        MissingScreen,
-        NegativeScreen
-    };
     struct Case
     {
+        const char* label;
         bool mainWindow;
-        Stored stored;
+        bool hasRecord;
+        int screen;
+        const char* config; // null: the present screen's
+        bool maximised;
         bool expectMaximised;
-        bool expectAt100x80;
+        bool expectRestored; // at (100, 80), at its minimum size
     };
     const Case cases[] = {
-        {true, None, true, false},           {true, Position, false, true},
-        {true, Maximised, true, false},      {true, OtherResolution, true, false},
-        {true, MissingScreen, true, false},  {true, NegativeScreen, true, false},
-        {false, None, false, false},         {false, Position, false, true},
-        {false, OtherResolution, false, false},
+        {"main, no record", true, false, 0, nullptr, false, true, false},
+        {"main, same screen", true, true, 0, nullptr, false, false, true},
+        {"main, stored maximised", true, true, 0, nullptr, true, true, false},
+        {"main, other resolution", true, true, 0, "0;0;1920;1080", false, true, false},
+        {"main, screen gone", true, true, 1, nullptr, false, true, false},
+        {"main, negative screen", true, true, -1, nullptr, false, true, false},
+        {"dialog, no record", false, false, 0, nullptr, false, false, false},
+        {"dialog, same screen", false, true, 0, nullptr, false, false, true},
+        {"dialog, other resolution", false, true, 0, "0;0;1920;1080", false, false, false},
     };
     for (const Case& c : cases)
     {
         const char* name = c.mainWindow ? kMainName : kDialogName;
         AppSettings::Instance()->RemoveWindowSettings(name);
-        switch (c.stored)
+        if (c.hasRecord)
         {
-        case None: break;
-        case Position: AppSettings::Instance()->SetWindowSettings(Record(name, 0, m_screenConfig, 100, 80, false)); break;
-        case Maximised: AppSettings::Instance()->SetWindowSettings(Record(name, 0, m_screenConfig, 100, 80, true)); break;
-        case OtherResolution:
-            AppSettings::Instance()->SetWindowSettings(Record(name, 0, "0;0;1920;1080", 100, 80, false));
-            break;
-        case MissingScreen: AppSettings::Instance()->SetWindowSettings(Record(name, 1, m_screenConfig, 100, 80, false)); break;
-        case NegativeScreen:
-            AppSettings::Instance()->SetWindowSettings(Record(name, -1, m_screenConfig, 100, 80, false));
-            break;
+            const QString config = c.config != nullptr ? QString(c.config) : m_screenConfig;
+            AppSettings::Instance()->SetWindowSettings(Record(name, c.screen, config, 100, 80, c.maximised));
         }
         const WindowSettings before = stored(name);
 
@@ -168,9 +159,9 @@ TEST_F(WindowLocationUtilTest, ShowRestoresOnlyOnTheSameScreen)
         window->show();
         Settle();
 
-        const std::string label = std::string(name) + " case " + std::to_string(c.stored);
+        const std::string label = c.label;
         EXPECT_EQ(window->isMaximized(), c.expectMaximised) << label;
-        if (c.expectAt100x80)
+        if (c.expectRestored)
         {
             EXPECT_EQ(window->geometry().topLeft(), QPoint(100, 80)) << label;
             EXPECT_EQ(window->size(), window->minimumSize()) << label;

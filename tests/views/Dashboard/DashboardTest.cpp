@@ -28,7 +28,8 @@ protected:
         const QString path = m_folder.filePath(name);
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        EXPECT_TRUE(file.setFileTime(QDateTime::currentDateTime().addDays(-daysOld), QFileDevice::FileModificationTime));
+        const QDateTime changed = QDateTime::currentDateTime().addDays(-daysOld);
+        EXPECT_TRUE(file.setFileTime(changed, QFileDevice::FileModificationTime));
         return path;
     }
 
