@@ -16,6 +16,13 @@ if [ -z "$(find "$catalogue" -iname '*.orv' -print -quit)" ]; then
     echo "Installed the sample loudspeaker catalogue into $catalogue"
 fi
 
+# The licence document and the help page are the program's own files: installed on
+# every run, so the about box and the help command always find the current ones.
+appdata="${XDG_DATA_HOME:-$HOME/.local/share}/Orvale Audio/Halvard"
+mkdir -p "$appdata/Help"
+cp resources/EULA.pdf "$appdata/EULA.pdf"
+cp resources/Help/* "$appdata/Help/"
+
 if [ ! -x build/src/Halvard ]; then
     echo "Everything that exists is built; the Halvard application itself is not built yet."
     exit 0
