@@ -23,23 +23,28 @@ class ColorPickerTest : public test::UiTestFixture
 {
 };
 
-// Closes the colour dialog from the event loop it runs: once it is the modal widget,
-// the action runs on it. The wait is bounded; an unclosed dialog is rejected.
-void whenDialogOpen(const std::function<void(QColorDialog*)>& action)
+// Acts on the colour dialog from the event loop it runs: once it is the modal widget,
+// the action runs on it. Polls every 10 ms, at most 200 times.
+class WhenDialogOpen
 {
-    auto attempts = std::make_shared<int>(0);
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [action, attempts, poll] {
-        auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
-        if (dialog != nullptr) {
-            action(dialog);
-            return;
-        }
-        if (++*attempts < 200)
-            QTimer::singleShot(10, *poll);
-    };
-    QTimer::singleShot(0, *poll);
-}
+public:
+    explicit WhenDialogOpen(std::function<void(QColorDialog*)> action) : m_action(std::move(action))
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {
+            auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+            if (dialog != nullptr || ++m_attempts >= 200)
+                m_timer.stop();
+            if (dialog != nullptr)
+                m_action(dialog);
+        });
+        m_timer.start(10);
+    }
+
+private:
+    std::function<void(QColorDialog*)> m_action;
+    QTimer m_timer;
+    int m_attempts = 0;
+};
 
 } // namespace
 
@@ -80,7 +85,7 @@ TEST_F(ColorPickerTest, TheDialogReportsAcceptedAndCancelledChoices)
     picker.setPropertyEventListener(&recorder);
     picker.setBoundValue(QColor("#123456"), false);
 
-    whenDialogOpen([](QColorDialog* dialog) {
+    WhenDialogOpen accept([](QColorDialog* dialog) {
         EXPECT_EQ(dialog->currentColor(), QColor("#123456"));
         dialog->setCurrentColor(QColor("#00aa00"));
         dialog->accept();
@@ -90,7 +95,7 @@ TEST_F(ColorPickerTest, TheDialogReportsAcceptedAndCancelledChoices)
     EXPECT_EQ(recorder.reports[0].value, QVariant(QColor("#00aa00")));
     EXPECT_TRUE(picker.swatch()->styleSheet().contains("#00aa00"));
 
-    whenDialogOpen([](QColorDialog* dialog) {
+    WhenDialogOpen cancel([](QColorDialog* dialog) {
         dialog->setCurrentColor(QColor("#ff0000"));
         dialog->reject();
     });
@@ -104,7 +109,7 @@ TEST_F(ColorPickerTest, DeletingTheEditorWhileItsDialogIsOpenIsSafe)
     QPointer<ColorPickerPropertyImpl> picker(new ColorPickerPropertyImpl("Quad_Color"));
     EventRecorder recorder;
     picker->setPropertyEventListener(&recorder);
-    whenDialogOpen([picker](QColorDialog*) { delete picker.data(); });
+    WhenDialogOpen deleteEditor([picker](QColorDialog*) { delete picker.data(); });
     picker->button()->click();
     EXPECT_TRUE(picker.isNull());
     EXPECT_TRUE(recorder.reports.empty());

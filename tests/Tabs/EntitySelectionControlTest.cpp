@@ -262,8 +262,9 @@ TEST_F(EntityListTest, NameRules)
         list->item(0, 1)->setData(Qt::EditRole, c.text);
         EXPECT_EQ(list->findRowData(Id(7))->name(), c.name) << c.text.toStdString();
         EXPECT_EQ(adapter.changes.size(), c.reported ? 1u : 0u) << c.text.toStdString();
-        if (c.reported)
+        if (c.reported) {
             EXPECT_EQ(adapter.changes[0].value, QVariant(c.name));
+        }
     }
     list->item(0, 1)->setData(Qt::DisplayRole, sixty);
     EXPECT_EQ(list->findRowData(Id(7))->name(), sixty);
