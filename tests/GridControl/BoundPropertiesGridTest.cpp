@@ -134,7 +134,13 @@ TEST_F(BoundPropertiesGridTest, LabelsBreaksThemeAndDisabling)
     BindableProperty* edit = panel.findProperty("Quad_P0X");
     edit->setBoundPropertyFocus(true);
     EXPECT_TRUE(edit->boundPropertyFocus());
+    EventRecorder recorder;
+    panel.setPropertyEventListener(&recorder);
     panel.setPropertiesEnabled(false, true);
+    panel.setPropertyEventListener(nullptr);
+    for (Event e : recorder.kinds())
+        EXPECT_NE(e, Event::ValueChanged); // clearing (the slider to its middle) reports no value
+    EXPECT_EQ(panel.findProperty("Spl_Bandwidth")->boundValue(), QVariant(5));
     for (const auto& entry : AllEditorsPanel::rows())
         EXPECT_FALSE(panel.findProperty(entry.first)->boundPropertyFocus()) << entry.first.toStdString();
     EXPECT_FALSE(host.window.focusWidget() != nullptr && panel.getWidget()->isAncestorOf(host.window.focusWidget()));

@@ -165,7 +165,7 @@ TEST_F(EntityListTest, PanelValuesGoToTheActiveOrElseThePreviousEntity)
 {
     clickRow(0);
     list->clearSelected();
-    adapter.changes.clear(); // the slider's clear reports its middle value
+    EXPECT_TRUE(adapter.changes.empty()); // clearing the panel reports nothing
     EXPECT_EQ(list->activeId(), EntitySelectionControl::kNoId);
     EXPECT_EQ(list->previousId(), 7u);
     panel.findProperty("Spl_Bandwidth")->setBoundValue(3, true); // an integer is reported as a string

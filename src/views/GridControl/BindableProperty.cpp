@@ -262,8 +262,19 @@ QVariant BindableProperty::boundValue() const
 
 void BindableProperty::setBoundPropertyEnabled(bool enabled, bool clear)
 {
-    if (auto* e = impl())
+    auto* e = impl();
+    if (e == nullptr)
+        return;
+    if (enabled || !clear) {
         e->setBoundPropertyEnabled(enabled, clear);
+        return;
+    }
+    // Clearing returns the editor to its neutral value without reporting it: an editor
+    // whose clear moves its widget (the slider) would otherwise send that value to the
+    // model, into the entity that was selected last.
+    e->setIsPropertyBeingSet(true);
+    e->setBoundPropertyEnabled(enabled, clear);
+    e->setIsPropertyBeingSet(false);
 }
 
 void BindableProperty::setPropertyEventListener(IBindablePropertyEventListener* listener)
