@@ -46,10 +46,17 @@ bool ShowAndWait(VenueView3D& view)
     return view.context() != nullptr && view.context()->isValid();
 }
 
+// Paints the view and fails the test on any OpenGL error of the paint: logged by the
+// first check of the run that finds one, left pending once that check has latched.
 QImage Grab(VenueView3D& view, const char* name)
 {
+    test::LogCapture log;
     view.doRedrawIfNeeded();
     const QImage image = view.grabFramebuffer();
+    view.makeCurrent();
+    EXPECT_EQ(view.context()->functions()->glGetError(), GLenum(GL_NO_ERROR)) << name;
+    view.doneCurrent();
+    EXPECT_FALSE(log.contains("OpenGL error")) << name;
     // Set HALVARD_SCREENSHOT_DIR to keep the frames for a look by eye.
     const QString folder = qEnvironmentVariable("HALVARD_SCREENSHOT_DIR");
     if (!folder.isEmpty() && QDir().mkpath(folder))
@@ -134,9 +141,9 @@ TEST_F(VenueViewGlTest, PlanViewOfSurfaceArrayAndSplLayer)
     EXPECT_EQ(image.pixelColor(Pixel(1.5, -1.0)), QColor(0, 0, 255)) << "array top face";
     EXPECT_EQ(image.pixelColor(Pixel(-0.5, 1.0)), BandColour(1.5)) << "SPL layer, between 0 and 3 dB";
 
-    // The surface's outline along x = -3 (pixel 50), red over grey.
+    // The surface's outline along x = -1 (pixel 150), red over grey.
     int outlineRed = 0;
-    for (int x = 47; x <= 53; ++x)
+    for (int x = 147; x <= 153; ++x)
         outlineRed = std::max(outlineRed, image.pixelColor(x, Pixel(0, -1).y()).red() -
                                               image.pixelColor(x, Pixel(0, -1).y()).green());
     EXPECT_GT(outlineRed, 60);
@@ -161,12 +168,13 @@ TEST_F(VenueViewGlTest, PlanViewOfSurfaceArrayAndSplLayer)
 
 TEST_F(VenueViewGlTest, SplRampShowsTheColourMapAtSampleCentres)
 {
-    // Ten samples 0.6 m apart from x = -2.7 holding 0.5, 1.5, ..., 9.5 dB over 0 .. 10 dB.
+    // Ten samples 0.5 m apart from x = -2.25 holding 0.5, 1.5, ..., 9.5 dB over 0 .. 10 dB;
+    // the two end samples are read one pixel inside the layer.
     std::vector<double> values;
     for (int row = 0; row < 2; ++row)
         for (int k = 0; k < 10; ++k)
             values.push_back(k + 0.5);
-    auto field = Field(Vec3(-2.7, 0, 0), 0.6, 10, 2, values);
+    auto field = Field(Vec3(-2.25, 0, 0), 0.5, 10, 2, values);
     view.addEntity(field);
     const QImage image = Grab(view, "spl_ramp");
     ASSERT_TRUE(field->colorMapGeometry_->texture_);
@@ -179,7 +187,7 @@ TEST_F(VenueViewGlTest, SplRampShowsTheColourMapAtSampleCentres)
         const int texel = static_cast<int>(std::lround(t * 1021.0 + 1.0));
         const QColor expected = field->colorMapImage().pixelColor(texel, 0);
         EXPECT_EQ(expected, kBands[k]) << k;
-        const QPoint at = Pixel(-2.7 + 0.6 * k, 0.3);
+        const QPoint at = Pixel(-2.25 + 0.5 * k, 0.3) + QPoint(k == 0 ? 1 : (k == 9 ? -1 : 0), 0);
         EXPECT_EQ(image.pixelColor(at), expected) << "sample " << k << " at " << at.x();
     }
 }

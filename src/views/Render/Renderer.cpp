@@ -28,6 +28,17 @@ QMatrix4x4 ToQt(const math::Mat4& m)
     return QMatrix4x4(values); // row by row, as Mat4 stores it
 }
 
+// Binds (or with texture null, unbinds) on the unit and leaves unit 0 active. Qt's own
+// ResetTextureUnit adds GL_TEXTURE0 to the queried unit twice and raises GL_INVALID_ENUM.
+void BindTexture(QOpenGLFunctions& gl, QOpenGLTexture& texture, unsigned unit, bool bind)
+{
+    if (bind)
+        texture.bind(unit, QOpenGLTexture::DontResetTextureUnit);
+    else
+        texture.release(unit, QOpenGLTexture::DontResetTextureUnit);
+    gl.glActiveTexture(GL_TEXTURE0);
+}
+
 void LogError(const char* text)
 {
     DuskwingLogger::instance()->log(LogLevel::Error, text);
@@ -234,7 +245,7 @@ void Renderer::DoOpenGLPass(std::list<EntityPtr>& drawList, bool transparent, bo
         if (auto* field = qobject_cast<FieldEntity*>(entity.get())) {
             if (field->colorMapGeometry_ && field->colorMapGeometry_->texture_) {
                 colorMap = field->colorMapGeometry_->texture_.get();
-                colorMap->bind(1, QOpenGLTexture::ResetTextureUnit);
+                BindTexture(*this, *colorMap, 1, true);
                 m_mainProgram->setUniformValue(m_main.colorMap, 1);
             }
         }
@@ -258,7 +269,7 @@ void Renderer::DoOpenGLPass(std::list<EntityPtr>& drawList, bool transparent, bo
             if (!geometry->init())
                 continue;
             if (geometry->texture_)
-                geometry->texture_->bind(0, QOpenGLTexture::ResetTextureUnit);
+                BindTexture(*this, *geometry->texture_, 0, true);
 
             const math::Mat4& V = camera.matrix();
             const QMatrix3x3 N = ToQt(M).normalMatrix();
@@ -297,12 +308,12 @@ void Renderer::DoOpenGLPass(std::list<EntityPtr>& drawList, bool transparent, bo
                 glDisable(GL_POLYGON_OFFSET_FILL);
             }
             if (geometry->texture_)
-                geometry->texture_->release(0, QOpenGLTexture::ResetTextureUnit);
+                BindTexture(*this, *geometry->texture_, 0, false);
         }
 
         if (colorMap != nullptr) {
             m_mainProgram->setUniformValue(m_main.colorMap, 0);
-            colorMap->release(1, QOpenGLTexture::ResetTextureUnit);
+            BindTexture(*this, *colorMap, 1, false);
         }
     }
     opengl::GeometryGL::OpenGLSanityCheck();
