@@ -1,6 +1,6 @@
 // A shown side view with a selected wall's corner handles and an array's beam
 // adorner, drawn by the real renderer. World (x, z) lands on pixel (200 + 50x, 150 - 50z)
-// of the 400 x 300 view.
+// of the 400 x 300 view; the scene shows inside the grid, x from about -2.6 to 3 m.
 
 #include "src/views/Render/BeamSpeakerAdornerEntity.h"
 #include "src/views/Render/BeamSpeakerEntity.h"
@@ -55,20 +55,20 @@ TEST(AdornerGlTest, SideViewWithSurfaceHandlesAndBeamAdorner)
     view.grabFramebuffer();
     ASSERT_TRUE(view.context() != nullptr && view.context()->isValid()) << "no OpenGL context";
 
-    // A wall 2 m wide and 2 m high facing the view, and an array 1 m high at x = 1.5.
+    // A wall 2 m wide and 2 m high facing the view, and an array 1 m high at x = 0.5.
     const QColor red(255, 0, 0);
     const QColor yellow(255, 255, 0);
     auto wall = std::make_shared<QuadEntity>("Wall", Vec3(-3, 0, 0), Vec3(-1, 0, 0), Vec3(-1, 0, 2), Vec3(-3, 0, 2),
                                              1.2, 0.0, red);
     wall->setTransparent(false);
-    auto array = std::make_shared<BeamSpeakerEntity>("Array", Vec3(1.5, 0, 1), 1, 1, 2, 0.0, 0.0, ModuleCorner);
+    auto array = std::make_shared<BeamSpeakerEntity>("Array", Vec3(0.5, 0, 1), 1, 1, 2, 0.0, 0.0, ModuleCorner);
     array->setUnselectedColor(QColor(0, 0, 255));
-    // Top/rear aim 2 m straight ahead of the top (1.5, 1) -> (3.5, 1); bottom/front from
-    // (1.5, 0) -> (3.5, 0).
+    // Top/rear aim 1.8 m straight ahead of the top (0.5, 1) -> (2.3, 1); bottom/front from
+    // (0.5, 0) -> (2.3, 0).
     Beam* beam = array->beam(0);
-    beam->setTopRearDistance(2.0);
+    beam->setTopRearDistance(1.8);
     beam->setTopRearAngle(0.0);
-    beam->setBottomFrontDistance(2.0);
+    beam->setBottomFrontDistance(1.8);
     beam->setBottomFrontAngle(0.0);
     auto handles = std::make_shared<QuadAdornerEntity>(view.viewport(), wall, true, 1000.0);
     auto beams = std::make_shared<BeamSpeakerAdornerEntity>(view.viewport(), array, true, 1000.0);
@@ -87,18 +87,19 @@ TEST(AdornerGlTest, SideViewWithSurfaceHandlesAndBeamAdorner)
     EXPECT_FALSE(handles->dirty());
     EXPECT_FALSE(beams->dirty());
 
-    // The wall's top-left corner handle (5 px disc) reaches 3 px beyond the wall.
-    const QPoint corner = Pixel(-3, 2);
-    EXPECT_TRUE(Near(image.pixelColor(corner + QPoint(-3, -2)), red)) << "corner handle";
+    // The wall's top-right corner handle (5 px disc) reaches beyond the wall.
+    const QPoint corner = Pixel(-1, 2);
+    EXPECT_TRUE(Near(image.pixelColor(corner + QPoint(3, -2)), red)) << "corner handle";
+    EXPECT_FALSE(Near(image.pixelColor(corner + QPoint(8, -8)), red)) << "beyond the handle";
     EXPECT_TRUE(Near(image.pixelColor(Pixel(-2, 1)), QColor(128, 128, 128))) << "wall fill";
-    // The top/rear handle (6 px disc) at (3.5, 1), and the dashed aim line before it.
-    EXPECT_TRUE(Near(image.pixelColor(Pixel(3.5, 1) + QPoint(2, 2)), yellow)) << "aim handle";
+    // The top/rear handle (6 px disc) at (2.3, 1), and the dashed aim line before it.
+    EXPECT_TRUE(Near(image.pixelColor(Pixel(2.3, 1) + QPoint(2, 4)), yellow)) << "aim handle";
     int onLine = 0;
-    for (int x = Pixel(2.2, 1).x(); x < Pixel(3.2, 1).x(); ++x)
+    for (int x = Pixel(1.2, 1).x(); x < Pixel(2.0, 1).x(); ++x)
         onLine += Near(image.pixelColor(x, Pixel(0, 1).y()), yellow) ? 1 : 0;
-    // Dashes 6.25 px drawn, 3.125 px left out along 50 px: about two thirds drawn.
-    EXPECT_GT(onLine, 20) << "aim line";
-    EXPECT_LT(onLine, 50) << "aim line is dashed";
+    // Dashes 6.25 px drawn, 3.125 px left out along 40 px: about two thirds drawn.
+    EXPECT_GT(onLine, 15) << "aim line";
+    EXPECT_LT(onLine, 40) << "aim line is dashed";
 }
 
 } // namespace
