@@ -6,6 +6,7 @@
 #include "src/views/Render/BeamSpeakerEntity.h"
 #include "src/views/Render/QuadAdornerEntity.h"
 #include "src/views/Render/QuadEntity.h"
+#include "src/views/Render/SpeakerAdornerEntity.h"
 #include "src/views/Render/Renderer.h"
 #include "src/views/Render/VenueView3D.h"
 
@@ -100,6 +101,49 @@ TEST(AdornerGlTest, SideViewWithSurfaceHandlesAndBeamAdorner)
     // Dashes 6.25 px drawn, 3.125 px left out along 40 px: about two thirds drawn.
     EXPECT_GT(onLine, 15) << "aim line";
     EXPECT_LT(onLine, 40) << "aim line is dashed";
+}
+
+TEST(AdornerGlTest, PlanViewWithSurfaceHandlesAndThrowLines)
+{
+    VenueView3D view;
+    view.resize(400, 300);
+    view.viewport().camera().lookFrom(Vec3(0, 0, 1), Vec3(), Vec3(0, 1, 0), 5000.0);
+    view.SetGridLabels("X (m)", "Y (m)", "PLAN VIEW");
+    view.show();
+    const QDeadlineTimer deadline(5000);
+    while (!(view.windowHandle() != nullptr && view.windowHandle()->isExposed()) && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    view.grabFramebuffer();
+    ASSERT_TRUE(view.context() != nullptr && view.context()->isValid()) << "no OpenGL context";
+
+    // In plan, world (x, y) lands on pixel (200 + 50x, 150 - 50y).
+    const QColor green(0, 200, 0);
+    auto floor = std::make_shared<QuadEntity>("Floor", Vec3(-2, -1, 0), Vec3(0, -1, 0), Vec3(0, 1, 0), Vec3(-2, 1, 0),
+                                              1.2, 0.0, green);
+    floor->setTransparent(false);
+    auto array = std::make_shared<BeamSpeakerEntity>("Array", Vec3(1, 0, 1), 1, 1, 2, 0.0, 0.0, ModuleCorner);
+    auto handles = std::make_shared<QuadAdornerEntity>(view.viewport(), floor, false, 1000.0);
+    auto selection = std::make_shared<SpeakerAdornerEntity>(view.viewport(), array, false, 1000.0);
+    selection->SetColor(QColor(255, 255, 0));
+    view.addEntity(floor);
+    view.addEntity(array);
+    view.addEntity(handles);
+    view.addEntity(selection);
+    view.doRedrawIfNeeded();
+    const QImage image = view.grabFramebuffer();
+    const QString folder = qEnvironmentVariable("HALVARD_SCREENSHOT_DIR");
+    if (!folder.isEmpty() && QDir().mkpath(folder))
+        image.save(folder + "/plan_view_adorners.png");
+
+    // The rotation handle: 9 px to the right of the P2-P3 midpoint (0, 0), 3 px radius.
+    EXPECT_TRUE(Near(image.pixelColor(Pixel(0, 0) + QPoint(9, 0)), green)) << "rotation handle";
+    EXPECT_FALSE(Near(image.pixelColor(Pixel(0, 0) + QPoint(14, 0)), green)) << "beyond the rotation handle";
+    // The aim line runs from the array's front along +x at y = 0; dashes of 8 px and 4 px.
+    int onLine = 0;
+    for (int x = Pixel(1.6, 0).x(); x < Pixel(2.6, 0).x(); ++x)
+        onLine += Near(image.pixelColor(x, Pixel(0, 0).y()), QColor(255, 255, 0)) ? 1 : 0;
+    EXPECT_GT(onLine, 20) << "aim line";
+    EXPECT_LT(onLine, 50) << "aim line is dashed";
 }
 
 } // namespace
