@@ -4,6 +4,7 @@
 #include "src/views/Render/Geometry.h"
 #include "src/views/Render/HitPoint.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -219,6 +220,21 @@ std::array<math::Vec3, 4> Compute2DUnalignedBoundingBox(const math::Mat4& transf
     for (auto& p : q)
         p = Map(back, p);
     return q;
+}
+
+math::BBox BoundsOf(const std::vector<math::Vec3>& points)
+{
+    if (points.empty())
+        return math::BBox();
+    math::Vec3 lo = points.front();
+    math::Vec3 hi = points.front();
+    for (const math::Vec3& p : points) {
+        for (std::size_t a = 0; a < 3; ++a) {
+            lo[a] = std::min(lo[a], p[a]);
+            hi[a] = std::max(hi[a], p[a]);
+        }
+    }
+    return math::BBox(lo, hi);
 }
 
 } // namespace orvale::view

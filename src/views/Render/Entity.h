@@ -127,4 +127,8 @@ private:
 std::array<math::Vec3, 4> Compute2DUnalignedBoundingBox(const math::Mat4& transform, const math::BBox& box,
                                                         double margin);
 
+// The smallest box holding every point (all zero for none). Unlike growing an all-zero
+// box with Extend, a point at the origin is kept.
+math::BBox BoundsOf(const std::vector<math::Vec3>& points);
+
 } // namespace orvale::view

@@ -11,4 +11,5 @@
 
 Q_DECLARE_METATYPE(std::string)
 Q_DECLARE_METATYPE(orvale::math::Mat4)
+Q_DECLARE_METATYPE(orvale::math::Vec3)
 Q_DECLARE_METATYPE(orvale::math::BBox)
