@@ -36,30 +36,29 @@ GridProfile profileGrid(const BenchScene& scene, const FieldPoints& grid, std::v
     volatile double sink = 0.0;
 
     std::vector<std::vector<Arrival>> block(GridProfile::kBlockPoints);
-    std::vector<math::Vec3> freePoints;
-    std::vector<std::size_t> freeIndex;
+    // The drivers' set-up of each array, taken once per calculation as the engine does;
+    // its time and allocations count with the first block.
+    const auto setupStart = Clock::now();
+    const std::uint64_t setupBefore = allocationsOnThisThread();
+    std::vector<std::shared_ptr<const LoudspeakerClusterImpl::ArrivalSetup>> setups;
+    for (const auto& cluster : scene.clusters())
+        setups.push_back(cluster->prepareArrivals());
+    collectAllocations += allocationsOnThisThread() - setupBefore;
+    profile.collectSeconds += seconds(setupStart, Clock::now());
     for (std::size_t first = 0; first < points.size(); first += GridProfile::kBlockPoints) {
         const std::size_t count = std::min(GridProfile::kBlockPoints, points.size() - first);
         const auto collectStart = Clock::now();
         const std::uint64_t collectBefore = allocationsOnThisThread();
         for (std::size_t i = 0; i < count; ++i)
             block[i].clear();
-        for (const auto& cluster : scene.clusters()) {
-            freePoints.clear();
-            freeIndex.clear();
+        for (std::size_t c = 0; c < setups.size(); ++c) {
+            const auto& cluster = scene.clusters()[c];
             for (std::size_t i = 0; i < count; ++i) {
                 const math::Vec3 p(points[first + i].x, points[first + i].y, points[first + i].z);
                 if (scene.blocked(p, *cluster))
                     continue;
-                freePoints.push_back(p);
-                freeIndex.push_back(i);
+                LoudspeakerClusterImpl::appendArrivals(*setups[c], p, block[i]);
             }
-            if (freePoints.empty())
-                continue;
-            auto lists = cluster->getArrivals(freePoints);
-            for (std::size_t k = 0; k < lists.size() && k < freeIndex.size(); ++k)
-                for (Arrival& a : lists[k])
-                    block[freeIndex[k]].push_back(std::move(a));
         }
         collectAllocations += allocationsOnThisThread() - collectBefore;
         ++blocks;

@@ -733,37 +733,29 @@ double LoudspeakerClusterImpl::calculateMultiBeamMagCap()
 //------------------------------------------------------------------------------
 // Arrivals
 
-std::vector<std::vector<Arrival>> LoudspeakerClusterImpl::getArrivals(const std::vector<math::Vec3>& points) const
+std::shared_ptr<const LoudspeakerClusterImpl::ArrivalSetup> LoudspeakerClusterImpl::prepareArrivals() const
 {
-    std::vector<std::vector<Arrival>> result(points.size());
-    if (points.empty() || getMute())
-        return result;
+    auto setup = std::make_shared<ArrivalSetup>();
+    if (getMute())
+        return setup;
 
     Environment& environment = Environment::instance();
-    const double inverseSpeed = environment.getSpeedOfSoundInv();
-    const MemoryBlock<double> airLoss = environment.getAirLossCoefficients(Bandwidth::ThirdOctave);
+    setup->inverseSpeed = environment.getSpeedOfSoundInv();
+    // 10^(a d / 20) = e^(a ln(10) / 20 d): one exponential per band and distance.
+    setup->airLossPerMetre = environment.getAirLossCoefficients(Bandwidth::ThirdOctave);
+    for (double& a : setup->airLossPerMetre)
+        a *= std::log(10.0) / 20.0;
 
     double clusterGain = 1.0;
-    double clusterDelay = 0.0;
-    std::uint64_t beams = 0;
-    MemoryBlock<double> cap;
     {
         Guard lock(m_clusterLock);
         clusterGain = getGain(Decibel::Unit::Magnitude);
-        clusterDelay = getDelay(Time::Unit::Seconds);
-        beams = m_beams.size();
-        cap = m_magnitudeCap.getGains();
+        setup->clusterDelay = getDelay(Time::Unit::Seconds);
+        setup->beams = m_beams.size();
+        setup->cap = m_magnitudeCap.getGains();
     }
     const math::Mat4 clusterTransform = getTransform();
 
-    // The drivers that sound, in order, so that every point's list is sized once.
-    struct Driver
-    {
-        math::Mat4 loudspeakerTransform;
-        std::uint64_t lsKey;
-        std::shared_ptr<Transducer> transducer;
-    };
-    std::vector<Driver> drivers;
     std::vector<std::shared_ptr<Transducer>> transducers;
     for (const auto& loudspeaker : typedChildren<LoudspeakerImpl>(*this)) {
         if (loudspeaker->getMute())
@@ -772,85 +764,107 @@ std::vector<std::vector<Arrival>> LoudspeakerClusterImpl::getArrivals(const std:
         const std::uint64_t lsKey = loudspeaker->getClusterIndex();
         transducers.clear();
         collectTransducers(*loudspeaker, transducers);
-        for (auto& transducer : transducers)
-            drivers.push_back({loudspeakerTransform, lsKey, std::move(transducer)});
-    }
-    const std::size_t perPoint = drivers.size() * static_cast<std::size_t>(std::max<std::uint64_t>(beams, 1));
-    for (auto& list : result)
-        list.reserve(perPoint);
-
-    for (const Driver& driver : drivers) {
-        const std::uint64_t lsKey = driver.lsKey;
-        const auto& transducer = driver.transducer;
-        const math::Mat4 toVenue = clusterTransform * driver.loudspeakerTransform * transducer->getTransform();
-        const math::Mat4 toDriver = toVenue.Inverted();
-        const auto polar = transducer->getPolar().lock();
-        if (!polar)
-            continue;
-        const std::uint64_t tKey = indexKey(transducer->getIndex());
-        const double k = transducer->getGain() * clusterGain;
-
-        for (std::size_t n = 0; n < points.size(); ++n) {
-            const math::Vec3& p = points[n];
-            const math::Vec3 q = toDriver.TransformPoint(p);
-
-            // A lookup that fails (a missing cell, a direction that is not finite)
-            // leaves the driver without a usable directivity at this point.
-            std::optional<CepstralBasis> looked;
-            try {
-                looked.emplace(polar->getDirectivity(q));
-            } catch (const std::bad_alloc&) {
-                throw;
-            } catch (const std::exception&) {
+        for (const auto& transducer : transducers) {
+            ArrivalSetup::Driver driver;
+            driver.polar = transducer->getPolar().lock();
+            if (!driver.polar)
                 continue;
+            const math::Mat4 toVenue = clusterTransform * loudspeakerTransform * transducer->getTransform();
+            driver.toDriver = toVenue.Inverted();
+            driver.gain = transducer->getGain() * clusterGain;
+            const std::uint64_t tKey = indexKey(transducer->getIndex());
+            driver.beamEQ.resize(setup->beams);
+            Guard lock(m_clusterLock);
+            for (std::size_t b = 0; b < setup->beams && b < m_beamEQ.size(); ++b) {
+                const auto ls = m_beamEQ[b].find(lsKey);
+                if (ls == m_beamEQ[b].end())
+                    continue;
+                const auto response = ls->second.find(tKey);
+                if (response != ls->second.end())
+                    driver.beamEQ[b] = response->second;
             }
-            CepstralBasis& response = *looked;
-            MemoryBlock<double>& gains = response.getGains();
-            MemoryBlock<double>& delays = response.getTimes();
-            if (gains.empty() || delays.empty() || gains.size() != delays.size())
-                continue;
-            if (response.getGainUnit() != CepstralBasis::Gain::Magnitude ||
-                response.getTimeUnit() != CepstralBasis::Time::Delay)
-                CepstralBasis::convert(response, CepstralBasis::Gain::Magnitude, CepstralBasis::Time::Delay);
-
-            const double r = q.LengthSquared() < math::kZeroFloor ? 0.0 : q.Length();
-            const double travel = r * inverseSpeed;
-            for (double& delay : delays)
-                delay += travel;
-            const double levelDistance = std::max(r, 0.01);
-            const double spreading = 1.0 / levelDistance;
-            for (double& gain : gains)
-                gain *= spreading;
-            if (!airLoss.empty() && airLoss.size() == gains.size()) {
-                for (std::size_t i = 0; i < gains.size(); ++i)
-                    gains[i] *= std::pow(10.0, airLoss[i] * levelDistance / 20.0);
-            }
-            // A gain of exactly 0 silences the driver; only 1 leaves the levels as they are.
-            if (k != 1.0) {
-                for (double& gain : gains)
-                    gain *= k;
-            }
-            if (clusterDelay > 0.0) {
-                for (double& delay : delays)
-                    delay += clusterDelay;
-            }
-
-            if (beams == 0) {
-                result[n].emplace_back(q, p, std::move(response));
-                continue;
-            }
-            for (std::uint64_t b = 0; b < beams; ++b) {
-                CepstralBasis beamResponse(response);
-                applyBeamEQ(beamResponse, b, lsKey, tKey);
-                MemoryBlock<double>& beamGains = beamResponse.getGains();
-                if (!beamGains.empty() && beamGains.size() == cap.size()) {
-                    for (std::size_t i = 0; i < beamGains.size(); ++i)
-                        beamGains[i] *= cap[i];
-                }
-                result[n].emplace_back(q, p, std::move(beamResponse));
-            }
+            setup->drivers.push_back(std::move(driver));
         }
+    }
+    return setup;
 }
+
+void LoudspeakerClusterImpl::appendArrivals(const ArrivalSetup& setup, const math::Vec3& p, std::vector<Arrival>& out)
+{
+    for (const ArrivalSetup::Driver& driver : setup.drivers) {
+        const math::Vec3 q = driver.toDriver.TransformPoint(p);
+
+        // A lookup that fails (a missing cell, a direction that is not finite) leaves the
+        // driver without a usable directivity at this point.
+        std::optional<CepstralBasis> looked;
+        try {
+            looked.emplace(driver.polar->getDirectivity(q));
+        } catch (const std::bad_alloc&) {
+            throw;
+        } catch (const std::exception&) {
+            continue;
+        }
+        CepstralBasis& response = *looked;
+        MemoryBlock<double>& gains = response.getGains();
+        MemoryBlock<double>& delays = response.getTimes();
+        if (gains.empty() || delays.empty() || gains.size() != delays.size())
+            continue;
+        if (response.getGainUnit() != CepstralBasis::Gain::Magnitude ||
+            response.getTimeUnit() != CepstralBasis::Time::Delay)
+            CepstralBasis::convert(response, CepstralBasis::Gain::Magnitude, CepstralBasis::Time::Delay);
+
+        const double r = q.LengthSquared() < math::kZeroFloor ? 0.0 : q.Length();
+        const double travel = r * setup.inverseSpeed;
+        for (double& delay : delays)
+            delay += travel;
+        const double levelDistance = std::max(r, 0.01);
+        const double spreading = 1.0 / levelDistance;
+        for (double& gain : gains)
+            gain *= spreading;
+        const MemoryBlock<double>& airLoss = setup.airLossPerMetre;
+        if (!airLoss.empty() && airLoss.size() == gains.size()) {
+            for (std::size_t i = 0; i < gains.size(); ++i)
+                gains[i] *= std::exp(airLoss[i] * levelDistance);
+        }
+        // A gain of exactly 0 silences the driver; only 1 leaves the levels as they are.
+        if (driver.gain != 1.0) {
+            for (double& gain : gains)
+                gain *= driver.gain;
+        }
+        if (setup.clusterDelay > 0.0) {
+            for (double& delay : delays)
+                delay += setup.clusterDelay;
+        }
+
+        if (setup.beams == 0) {
+            out.emplace_back(q, p, std::move(response));
+            continue;
+        }
+        for (std::size_t b = 0; b < setup.beams; ++b) {
+            CepstralBasis beamResponse(response);
+            if (driver.beamEQ[b])
+                CepstralBasis::math(beamResponse, CepstralBasis::Operation::Add, *driver.beamEQ[b]);
+            MemoryBlock<double>& beamGains = beamResponse.getGains();
+            if (!beamGains.empty() && beamGains.size() == setup.cap.size()) {
+                for (std::size_t i = 0; i < beamGains.size(); ++i)
+                    beamGains[i] *= setup.cap[i];
+            }
+            out.emplace_back(q, p, std::move(beamResponse));
+        }
+    }
+}
+
+std::vector<std::vector<Arrival>> LoudspeakerClusterImpl::getArrivals(const std::vector<math::Vec3>& points) const
+{
+    std::vector<std::vector<Arrival>> result(points.size());
+    if (points.empty())
+        return result;
+    const auto setup = prepareArrivals();
+    const std::size_t perPoint = setup->drivers.size() * std::max<std::size_t>(setup->beams, 1);
+    for (std::size_t n = 0; n < points.size(); ++n) {
+        result[n].reserve(perPoint);
+        appendArrivals(*setup, points[n], result[n]);
+    }
     return result;
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -17,6 +18,7 @@ namespace orvale::acoustics {
 class Arrival;
 class BeamSteerImpl;
 class HardwareComponent;
+class Polar;
 
 /// The loudspeaker cluster. Its PropChange part is the cluster's change notifier (the
 /// engine's change collection listens to it); its PropChangeListener part receives the
@@ -137,6 +139,33 @@ public:
     /// with a usable directivity, one arrival per beam (one when there are no beams).
     std::vector<std::vector<Arrival>> getArrivals(const std::vector<math::Vec3>& points) const;
     std::vector<Arrival> getArrivals(const math::Vec3& point) const;
+
+    /// What collecting arrivals needs of the cluster and the air, taken at one moment: the
+    /// sounding drivers in order with their venue-to-driver transforms, directivities,
+    /// gains and beam responses, and the cap, delay, speed of sound and air loss. A
+    /// calculation takes it once and collects every point with it.
+    struct ArrivalSetup
+    {
+        struct Driver
+        {
+            math::Mat4 toDriver;
+            std::shared_ptr<const Polar> polar;
+            double gain = 1.0; ///< driver gain times cluster gain
+            /// Per beam, the beam's response for this driver (none when the table lacks it).
+            std::vector<std::optional<CepstralBasis>> beamEQ;
+        };
+        std::vector<Driver> drivers;
+        std::size_t beams = 0;
+        double clusterDelay = 0.0;
+        double inverseSpeed = 0.0;
+        /// Air loss per band as natural-log gain per metre (empty: no air loss).
+        MemoryBlock<double> airLossPerMetre;
+        MemoryBlock<double> cap;
+    };
+    /// The set-up of the cluster as it is now (no drivers when it is muted).
+    std::shared_ptr<const ArrivalSetup> prepareArrivals() const;
+    /// Appends the arrivals at point to out, as the list form gives them for that point.
+    static void appendArrivals(const ArrivalSetup& setup, const math::Vec3& point, std::vector<Arrival>& out);
 
 private:
     using Guard = std::lock_guard<std::recursive_timed_mutex>;

@@ -59,6 +59,23 @@ double maskedSum(const MemoryBlock<double>& values, const FrequencyMask& mask)
     return sum;
 }
 
+// sums[k] += g[j] * columns[j * n + k], j in the outer loop, k in the inner. Compiled
+// for the plain processor and for AVX2 (picked at run time); AVX2 alone brings no fused
+// multiply-add, so every product and sum is rounded exactly as in the plain version.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__SANITIZE_THREAD__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void accumulateColumns(const double* __restrict gains, const double* __restrict columns, double* __restrict sums,
+                       std::size_t n)
+{
+    for (std::size_t j = 0; j < n; ++j) {
+        const double g = gains[j];
+        const double* column = columns + j * n;
+        for (std::size_t k = 0; k < n; ++k)
+            sums[k] += g * column[k];
+    }
+}
+
 } // namespace
 
 CepstralBasis::CepstralBasis(Gain gainUnit, Time timeUnit)
@@ -238,12 +255,7 @@ MemoryBlock<double> CepstralBasis::calcMinPhaseDelay(CepstralBasis basis)
         return {};
     MemoryBlock<double> result(n);
     double* sums = result.data();
-    for (std::size_t j = 0; j < n; ++j) {
-        const double g = basis.gains_[j];
-        const double* column = columns.data() + j * n;
-        for (std::size_t k = 0; k < n; ++k)
-            sums[k] += g * column[k];
-    }
+    accumulateColumns(basis.gains_.data(), columns.data(), sums, n);
     for (std::size_t k = 0; k < n; ++k)
         sums[k] = 0.001 * sums[k];
     return result;

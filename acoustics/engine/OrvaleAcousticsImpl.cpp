@@ -32,11 +32,13 @@ constexpr int kMaxSettlePauses = 100;
 /// drivers is shared.
 constexpr std::size_t kBlockPoints = 16;
 
-/// A cluster that takes part in the collection of one point set, with its source point.
+/// A cluster that takes part in the collection of one point set, with its source point
+/// and its drivers' set-up, taken once for the whole set.
 struct ClusterSource
 {
     std::shared_ptr<LoudspeakerClusterImpl> cluster;
     math::Vec3 source;
+    std::shared_ptr<const LoudspeakerClusterImpl::ArrivalSetup> setup;
 };
 
 /// The clusters of the registry whose arrivals the set wants (unmuted, and the target
@@ -60,30 +62,20 @@ std::vector<ClusterSource> sourcesFor(const Clusters& clusters, std::uint64_t ta
         const math::BBox bounds = cluster->getBounds();
         const math::Vec3 centre((bounds.Min().x + bounds.Max().x) / 2.0, (bounds.Min().y + bounds.Max().y) / 2.0,
                                 (bounds.Min().z + bounds.Max().z) / 2.0);
-        sources.push_back({cluster, cluster->getLocation() + centre});
+        sources.push_back({cluster, cluster->getLocation() + centre, cluster->prepareArrivals()});
     }
     return sources;
 }
 
-/// Scratch space of one worker's block of points, reused from block to block.
-struct BlockBuffers
-{
-    std::vector<math::Vec3> freePoints;
-    std::vector<std::size_t> freeIndex;
-};
-
 /// Appends to block entry i the arrivals of every source at point i (positions[i]) whose
 /// path no surface blocks, sources in order. False when cancelled.
 bool collectBlock(const std::vector<ClusterSource>& sources, const Surfaces& surfaces, const math::Vec3* positions,
-                  std::size_t count, DataSetImpl::ArrivalList& block, BlockBuffers& buffers,
-                  std::atomic<bool>& cancel)
+                  std::size_t count, DataSetImpl::ArrivalList& block, std::atomic<bool>& cancel)
 {
     for (const auto& source : sources)
     {
         if (cancel.load())
             return false;
-        buffers.freePoints.clear();
-        buffers.freeIndex.clear();
         for (std::size_t i = 0; i < count; ++i)
         {
             const math::Vec3& p = positions[i];
@@ -92,18 +84,8 @@ bool collectBlock(const std::vector<ClusterSource>& sources, const Surfaces& sur
             // A point on the source point is never tested.
             if (m >= math::kZeroFloor && surfaces.rayHitsAny(math::Ray(p, d / m), m))
                 continue;
-            buffers.freePoints.push_back(p);
-            buffers.freeIndex.push_back(i);
-        }
-        if (buffers.freePoints.empty())
-            continue;
-        // The list form gives every point exactly what the single-point form gives it.
-        auto lists = source.cluster->getArrivals(buffers.freePoints);
-        for (std::size_t k = 0; k < lists.size() && k < buffers.freeIndex.size(); ++k)
-        {
-            auto& arrivals = block[buffers.freeIndex[k]].second;
-            for (auto& arrival : lists[k])
-                arrivals.push_back(std::move(arrival));
+            // Every point gets exactly what the cluster's list form gives it.
+            LoudspeakerClusterImpl::appendArrivals(*source.setup, p, block[i].second);
         }
     }
     return true;
@@ -632,7 +614,6 @@ void OrvaleAcousticsImpl::runChunk(std::atomic<bool>& cancel, PointSetWork& work
 {
     const std::size_t end = work.positions.size();
     DataSetImpl::ArrivalList block(kBlockPoints);
-    BlockBuffers buffers;
     std::size_t largest = 0;
     for (;;)
     {
@@ -648,7 +629,7 @@ void OrvaleAcousticsImpl::runChunk(std::atomic<bool>& cancel, PointSetWork& work
             block[i].first = work.pointIds[start + i];
             block[i].second.clear();
         }
-        if (!collectBlock(work.sources, *m_surfaces, work.positions.data() + start, count, block, buffers, cancel))
+        if (!collectBlock(work.sources, *m_surfaces, work.positions.data() + start, count, block, cancel))
             return;
         for (std::size_t i = 0; i < count; ++i)
             largest = std::max(largest, block[i].second.size());
@@ -701,14 +682,13 @@ void OrvaleAcousticsImpl::collectArrivals(const Clusters* clusters, ArrivalList&
         positions.emplace_back(copy[i].x, copy[i].y, copy[i].z);
     }
     maxCount = 0;
-    BlockBuffers buffers;
     for (std::size_t start = 0; start < copy.size(); start += kBlockPoints)
     {
         const std::size_t count = std::min(kBlockPoints, copy.size() - start);
         DataSetImpl::ArrivalList block(count);
         for (std::size_t i = 0; i < count; ++i)
             block[i].first = arrivals[start + i].first;
-        const bool done = collectBlock(sources, *surfaces, positions.data() + start, count, block, buffers, cancel);
+        const bool done = collectBlock(sources, *surfaces, positions.data() + start, count, block, cancel);
         for (std::size_t i = 0; i < count; ++i)
         {
             auto& into = arrivals[start + i].second;

@@ -673,6 +673,51 @@ TEST(LoudspeakerClusterArrivals, DriverWhosePolarLookupFailsIsLeftOut)
     EXPECT_TRUE(cluster->getArrivals(math::Vec3(2.0, 0.0, 0.0)).empty());
 }
 
+TEST(LoudspeakerClusterArrivals, ASetUpKeepsWhatItTookWhenTheClusterChangesOrGoes)
+{
+    const auto prototype = loadPrototype(ModelSpec{});
+    ASSERT_TRUE(prototype);
+    const std::vector<std::shared_ptr<LoudspeakerImpl>> modules{moduleOf(prototype), moduleOf(prototype)};
+    auto cluster = newCluster();
+    for (const auto& module : modules)
+        ASSERT_TRUE(cluster->addComponent(module));
+    auto beam0 = flatBeam();
+    auto beam1 = flatBeam();
+    ASSERT_TRUE(cluster->addBeam(beam0));
+    ASSERT_TRUE(cluster->addBeam(beam1));
+    steer(beam1, 15.0);
+    cluster->setDelay(2.0);
+    const math::Vec3 point(6.0, 1.0, -0.5);
+
+    const auto setup = cluster->prepareArrivals();
+    std::vector<Arrival> before;
+    LoudspeakerClusterImpl::appendArrivals(*setup, point, before);
+    const auto listed = cluster->getArrivals(point);
+    ASSERT_EQ(before.size(), listed.size());
+    ASSERT_FALSE(before.empty());
+
+    // Edits and the cluster's end leave a set-up taken earlier as it was.
+    cluster->removeAllBeams();
+    cluster->setGain(-12.0);
+    cluster->setLocation(math::Vec3(1.0, 2.0, 3.0));
+    for (const auto& module : modules)
+        for (auto& transducer : module->getTransducers())
+            transducer->setPolar(nullptr);
+    cluster.reset();
+    beam0.reset();
+    beam1.reset();
+
+    std::vector<Arrival> after;
+    LoudspeakerClusterImpl::appendArrivals(*setup, point, after);
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        EXPECT_EQ(after[i].getResponse().getGains(), before[i].getResponse().getGains()) << i;
+        EXPECT_EQ(after[i].getTotalDelay(), before[i].getTotalDelay()) << i;
+        EXPECT_EQ(before[i].getResponse().getGains(), listed[i].getResponse().getGains()) << i;
+        EXPECT_EQ(before[i].getTotalDelay(), listed[i].getTotalDelay()) << i;
+    }
+}
+
 TEST(LoudspeakerClusterArrivals, CollectingOnWorkersWhileTheClusterIsEditedIsSafe)
 {
     const auto prototype = loadPrototype(ModelSpec{});
