@@ -23,8 +23,9 @@ struct ColorCase
     int blue;
 };
 
-// Expected colours worked out by hand from the scale's definition; colours built from
-// floating-point components may round either way, so a difference of 1 is accepted.
+// Expected colours worked out by hand from the scale's definition. The cool-to-warm
+// table truncates to whole components and must match exactly; colours built from
+// floating-point components may round either way, so there a difference of 1 is accepted.
 const ColorCase kCases[] = {
     // Hue ramp: blue at the bottom, cyan, green, yellow, red at the top of 80..110.
     {3, 80, 110, 80, 0, 0, 255},
@@ -82,10 +83,11 @@ TEST(SplColorAdapterTest, LevelsToColours)
                                         << c.spl);
         const SplColorAdapter scale(c.type, c.low, c.high);
         const QColor color = scale.GetColor(c.spl);
+        const int tolerance = c.type == SplColorAdapter::kCoolToWarm ? 0 : 1;
         ASSERT_TRUE(color.isValid());
-        EXPECT_LE(std::abs(color.red() - c.red), 1) << color.red();
-        EXPECT_LE(std::abs(color.green() - c.green), 1) << color.green();
-        EXPECT_LE(std::abs(color.blue() - c.blue), 1) << color.blue();
+        EXPECT_LE(std::abs(color.red() - c.red), tolerance) << color.red();
+        EXPECT_LE(std::abs(color.green() - c.green), tolerance) << color.green();
+        EXPECT_LE(std::abs(color.blue() - c.blue), tolerance) << color.blue();
         EXPECT_EQ(color.alpha(), 255);
     }
 }
@@ -104,7 +106,7 @@ TEST(SplColorAdapterTest, RangeInWrongOrderIsSwappedAndLogged)
                             [](const std::string& l) { return l.find("(E): SPL order incorrect") != std::string::npos; }),
               1);
     // The swapped range is the one painted.
-    EXPECT_EQ(scale.GetColor(110.0), QColor(255, 0, 0));
+    EXPECT_EQ(scale.GetColor(110.0).rgb(), QColor(255, 0, 0).rgb());
 
     scale.SetSplRange(60.0, 60.0);
     EXPECT_EQ(scale.low(), 60.0);
