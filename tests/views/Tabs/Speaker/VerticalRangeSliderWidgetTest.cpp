@@ -272,6 +272,19 @@ TEST(VerticalRangeSliderWidgetTest, ClicksAndDoubleClicks)
     EXPECT_EQ(slider.highValue(), 40);
 }
 
+TEST(VerticalRangeSliderWidgetTest, SelectedRangeGreysOutWhenDisabled)
+{
+    // Track x 12..16; the selected range runs between the handle tops 119 and 159.
+    VerticalRangeSliderWidget slider;
+    Prepare(slider, 20, 40);
+    EXPECT_EQ(slider.grab().toImage().pixelColor(14, 140), QColor(30, 144, 255));
+    EXPECT_EQ(slider.grab().toImage().pixelColor(14, 60), QColor(208, 208, 208));
+    slider.setEnabled(false);
+    EXPECT_EQ(slider.grab().toImage().pixelColor(14, 140), QColor(Qt::darkGray));
+    slider.setEnabled(true);
+    EXPECT_EQ(slider.grab().toImage().pixelColor(14, 140), QColor(30, 144, 255));
+}
+
 TEST(SPLVerticalRangeSliderWidgetTest, LevelsAndRowsMapBothWays)
 {
     // 130 pixels high: the scale runs from row 1 (maximum) to row 130 - 10 - 2 = 118.
