@@ -7,6 +7,7 @@
 #include <QSaveFile>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <new>
 
 namespace orvale {
@@ -19,10 +20,7 @@ void logError(const QString& text)
     DuskwingLogger::instance()->log(LogLevel::Error, text);
 }
 
-// Why the text must not reach the DOM parser, or an empty text. The DOM parser
-// recurses once per element level, so a file nested some ten thousand levels deep
-// would overflow the stack; this pass reads the elements one after the other and
-// stops at the first level too deep, or at the first error, with its position.
+// Why a text was refused, or an empty message.
 struct Refusal
 {
     QString message;
@@ -30,6 +28,8 @@ struct Refusal
     qint64 column = 0;
 };
 
+// Reads the elements one after the other, without recursion, and stops at the first
+// level deeper than the bound or at the first error, with its position.
 template <typename Input>
 Refusal CheckStructure(const Input& input)
 {
@@ -47,6 +47,60 @@ Refusal CheckStructure(const Input& input)
     if (reader.hasError())
         return {reader.errorString(), reader.lineNumber(), reader.columnNumber()};
     return {};
+}
+
+// The number of element levels in the document, counted without recursion.
+int ElementDepth(const QDomDocument& document)
+{
+    int depth = 0;
+    int deepest = 0;
+    QDomNode node = document.documentElement();
+    while (!node.isNull())
+    {
+        if (node.isElement())
+        {
+            deepest = std::max(deepest, ++depth);
+            const QDomNode first = node.firstChild();
+            if (!first.isNull())
+            {
+                node = first;
+                continue;
+            }
+            --depth;
+        }
+        // Onward to the next sibling, or up until a level has one.
+        while (!node.isNull() && node.nextSibling().isNull())
+        {
+            node = node.parentNode();
+            if (node.isNull() || node.isDocument())
+                return deepest;
+            --depth;
+        }
+        if (!node.isNull())
+            node = node.nextSibling();
+    }
+    return deepest;
+}
+
+// Reads the text into the document in a single pass. Qt's stream-reader-based DOM
+// builder keeps its own stack of open elements and so does not recurse per level,
+// which lets a deep text be read and only then refused. On any failure the text is
+// read again element by element, which names the first fault and its position.
+template <typename Input>
+Refusal Parse(const Input& input, QDomDocument& document)
+{
+    QString message;
+    int line = 0;
+    int column = 0;
+    QXmlStreamReader reader(input);
+    if (document.setContent(&reader, false, &message, &line, &column)
+        && ElementDepth(document) <= HierarchicalFile::kMaxDepth)
+        return {};
+    document.clear();
+    Refusal refusal = CheckStructure(input);
+    if (refusal.message.isEmpty())
+        refusal = {message, line, column};
+    return refusal;
 }
 } // namespace
 
@@ -70,15 +124,15 @@ std::shared_ptr<HierarchicalFile> HierarchicalFile::CreateFromFile(const QString
         logError(QStringLiteral("Unable to open %1 for reading").arg(path));
         return nullptr;
     }
-    QByteArray bytes;
     Refusal refusal;
     try
     {
-        bytes = device.readAll();
-        refusal = CheckStructure(bytes);
+        const QByteArray bytes = device.readAll();
+        refusal = Parse(bytes, file->m_impl->document);
     }
     catch (const std::bad_alloc&)
     {
+        file->m_impl->document.clear();
         logError(QStringLiteral("Unable to parse %1 - out of memory").arg(path));
         return nullptr;
     }
@@ -90,44 +144,19 @@ std::shared_ptr<HierarchicalFile> HierarchicalFile::CreateFromFile(const QString
                      .arg(refusal.column));
         return nullptr;
     }
-    QString message;
-    int line = 0;
-    int column = 0;
-    bool parsed = false;
-    try
-    {
-        parsed = file->m_impl->document.setContent(bytes, &message, &line, &column);
-    }
-    catch (const std::bad_alloc&)
-    {
-        message = QStringLiteral("out of memory");
-    }
-    if (!parsed)
-    {
-        logError(QStringLiteral("Unable to parse %1 - %2 - line %3, col %4").arg(path, message).arg(line).arg(column));
-        return nullptr;
-    }
     return file;
 }
 
 std::shared_ptr<HierarchicalFile> HierarchicalFile::CreateFromString(const QString& text)
 {
     auto file = std::make_shared<HierarchicalFile>();
-    const Refusal refusal = CheckStructure(text);
+    const Refusal refusal = Parse(text, file->m_impl->document);
     if (!refusal.message.isEmpty())
     {
         logError(QStringLiteral("Unable to parse XML - %1 - line %2, col %3")
                      .arg(refusal.message)
                      .arg(refusal.line)
                      .arg(refusal.column));
-        return nullptr;
-    }
-    QString message;
-    int line = 0;
-    int column = 0;
-    if (!file->m_impl->document.setContent(text, &message, &line, &column))
-    {
-        logError(QStringLiteral("Unable to parse XML - %1 - line %2, col %3").arg(message).arg(line).arg(column));
         return nullptr;
     }
     return file;
