@@ -119,7 +119,9 @@ std::shared_ptr<HierarchicalFile> HierarchicalFile::CreateFromFile(const QString
 {
     auto file = std::make_shared<HierarchicalFile>();
     QFile device(path);
-    if (!device.open(QIODevice::ReadOnly | QIODevice::Text))
+    // Read as bytes: the XML reader makes line ends uniform itself, and the text
+    // mode would read a large file in small pieces.
+    if (!device.open(QIODevice::ReadOnly))
     {
         logError(QStringLiteral("Unable to open %1 for reading").arg(path));
         return nullptr;
