@@ -7,7 +7,6 @@
 #include <QSaveFile>
 #include <QXmlStreamReader>
 
-#include <algorithm>
 #include <new>
 
 namespace orvale {
@@ -49,58 +48,24 @@ Refusal CheckStructure(const Input& input)
     return {};
 }
 
-// The number of element levels in the document, counted without recursion.
-int ElementDepth(const QDomDocument& document)
-{
-    int depth = 0;
-    int deepest = 0;
-    QDomNode node = document.documentElement();
-    while (!node.isNull())
-    {
-        if (node.isElement())
-        {
-            deepest = std::max(deepest, ++depth);
-            const QDomNode first = node.firstChild();
-            if (!first.isNull())
-            {
-                node = first;
-                continue;
-            }
-            --depth;
-        }
-        // Onward to the next sibling, or up until a level has one.
-        while (!node.isNull() && node.nextSibling().isNull())
-        {
-            node = node.parentNode();
-            if (node.isNull() || node.isDocument())
-                return deepest;
-            --depth;
-        }
-        if (!node.isNull())
-            node = node.nextSibling();
-    }
-    return deepest;
-}
-
-// Reads the text into the document in a single pass. Qt's stream-reader-based DOM
-// builder keeps its own stack of open elements and so does not recurse per level,
-// which lets a deep text be read and only then refused. On any failure the text is
-// read again element by element, which names the first fault and its position.
+// Reads the text into the document once its structure has passed the check above.
+// Qt's DOM builder over a stream reader keeps its own stack of open elements and so
+// does not recurse per level, but its time grows much faster than the depth: a text
+// nested tens of thousands of levels deep must never reach it.
 template <typename Input>
 Refusal Parse(const Input& input, QDomDocument& document)
 {
+    Refusal refusal = CheckStructure(input);
+    if (!refusal.message.isEmpty())
+        return refusal;
     QString message;
     int line = 0;
     int column = 0;
     QXmlStreamReader reader(input);
-    if (document.setContent(&reader, false, &message, &line, &column)
-        && ElementDepth(document) <= HierarchicalFile::kMaxDepth)
+    if (document.setContent(&reader, false, &message, &line, &column))
         return {};
     document.clear();
-    Refusal refusal = CheckStructure(input);
-    if (refusal.message.isEmpty())
-        refusal = {message, line, column};
-    return refusal;
+    return {message, line, column};
 }
 } // namespace
 

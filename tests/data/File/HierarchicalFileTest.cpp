@@ -225,9 +225,9 @@ TEST(HierarchicalFileTest, InvalidNamesAreRefused)
     EXPECT_TRUE(HierarchicalFile::CreateFromString(file.ToString()));
 }
 
-// A file nested deeper than the wrapper allows is refused with the position of the
-// first element too deep, whether it comes from a file or a string; 50,000 levels
-// would overflow the stack of a recursive parser.
+// A file nested deeper than the wrapper allows is refused before any DOM is built,
+// with the position of the first element too deep, whether it comes from a file or a
+// string; 50,000 levels would overflow the stack of a recursive parser.
 TEST(HierarchicalFileTest, RefusesNestingDeeperThanTheLimitBeforeParsing)
 {
     QTemporaryDir dir;
