@@ -19,10 +19,7 @@ void logError(const QString& text)
     DuskwingLogger::instance()->log(LogLevel::Error, text);
 }
 
-// Why the text must not reach the DOM parser, or an empty text. The DOM parser
-// recurses once per element level, so a file nested some ten thousand levels deep
-// would overflow the stack; this pass reads the elements one after the other and
-// stops at the first level too deep, or at the first error, with its position.
+// Why a text was refused, or an empty message.
 struct Refusal
 {
     QString message;
@@ -30,6 +27,8 @@ struct Refusal
     qint64 column = 0;
 };
 
+// Reads the elements one after the other, without recursion, and stops at the first
+// level deeper than the bound or at the first error, with its position.
 template <typename Input>
 Refusal CheckStructure(const Input& input)
 {
@@ -48,6 +47,26 @@ Refusal CheckStructure(const Input& input)
         return {reader.errorString(), reader.lineNumber(), reader.columnNumber()};
     return {};
 }
+
+// Reads the text into the document once its structure has passed the check above.
+// Qt's DOM builder over a stream reader keeps its own stack of open elements and so
+// does not recurse per level, but its time grows much faster than the depth: a text
+// nested tens of thousands of levels deep must never reach it.
+template <typename Input>
+Refusal Parse(const Input& input, QDomDocument& document)
+{
+    Refusal refusal = CheckStructure(input);
+    if (!refusal.message.isEmpty())
+        return refusal;
+    QString message;
+    int line = 0;
+    int column = 0;
+    QXmlStreamReader reader(input);
+    if (document.setContent(&reader, false, &message, &line, &column))
+        return {};
+    document.clear();
+    return {message, line, column};
+}
 } // namespace
 
 void HierarchicalFile::Impl::SetTopLevelElement(HierarchicalFileElement& element)
@@ -65,20 +84,22 @@ std::shared_ptr<HierarchicalFile> HierarchicalFile::CreateFromFile(const QString
 {
     auto file = std::make_shared<HierarchicalFile>();
     QFile device(path);
-    if (!device.open(QIODevice::ReadOnly | QIODevice::Text))
+    // Read as bytes: the XML reader makes line ends uniform itself, and the text
+    // mode would read a large file in small pieces.
+    if (!device.open(QIODevice::ReadOnly))
     {
         logError(QStringLiteral("Unable to open %1 for reading").arg(path));
         return nullptr;
     }
-    QByteArray bytes;
     Refusal refusal;
     try
     {
-        bytes = device.readAll();
-        refusal = CheckStructure(bytes);
+        const QByteArray bytes = device.readAll();
+        refusal = Parse(bytes, file->m_impl->document);
     }
     catch (const std::bad_alloc&)
     {
+        file->m_impl->document.clear();
         logError(QStringLiteral("Unable to parse %1 - out of memory").arg(path));
         return nullptr;
     }
@@ -90,44 +111,19 @@ std::shared_ptr<HierarchicalFile> HierarchicalFile::CreateFromFile(const QString
                      .arg(refusal.column));
         return nullptr;
     }
-    QString message;
-    int line = 0;
-    int column = 0;
-    bool parsed = false;
-    try
-    {
-        parsed = file->m_impl->document.setContent(bytes, &message, &line, &column);
-    }
-    catch (const std::bad_alloc&)
-    {
-        message = QStringLiteral("out of memory");
-    }
-    if (!parsed)
-    {
-        logError(QStringLiteral("Unable to parse %1 - %2 - line %3, col %4").arg(path, message).arg(line).arg(column));
-        return nullptr;
-    }
     return file;
 }
 
 std::shared_ptr<HierarchicalFile> HierarchicalFile::CreateFromString(const QString& text)
 {
     auto file = std::make_shared<HierarchicalFile>();
-    const Refusal refusal = CheckStructure(text);
+    const Refusal refusal = Parse(text, file->m_impl->document);
     if (!refusal.message.isEmpty())
     {
         logError(QStringLiteral("Unable to parse XML - %1 - line %2, col %3")
                      .arg(refusal.message)
                      .arg(refusal.line)
                      .arg(refusal.column));
-        return nullptr;
-    }
-    QString message;
-    int line = 0;
-    int column = 0;
-    if (!file->m_impl->document.setContent(text, &message, &line, &column))
-    {
-        logError(QStringLiteral("Unable to parse XML - %1 - line %2, col %3").arg(message).arg(line).arg(column));
         return nullptr;
     }
     return file;

@@ -282,10 +282,21 @@ std::string Node::DoubleToText(double value)
     return out.str();
 }
 
+std::istringstream& Node::TextReader(const std::string& text)
+{
+    thread_local std::istringstream in = [] {
+        std::istringstream stream;
+        stream.imbue(std::locale::classic());
+        return stream;
+    }();
+    in.clear();
+    in.str(text);
+    return in;
+}
+
 bool Node::DoubleFromText(const std::string& text, double& out)
 {
-    std::istringstream in(text);
-    in.imbue(std::locale::classic());
+    std::istringstream& in = TextReader(text);
     double value = 0.0;
     in >> value;
     if (in.fail() || in.bad())

@@ -6,6 +6,7 @@
 #include <QColor>
 
 #include <cstdint>
+#include <iosfwd>
 #include <map>
 #include <memory>
 #include <string>
@@ -130,6 +131,10 @@ protected:
     static std::string NumberToText(const std::string& key, double value, double fallback);
     // Reads a finite number under the key; false (out untouched) otherwise.
     static bool ReadNumber(const PropertyMap& map, const std::string& key, double& out);
+    // A stream in the C locale set to read the text from its start. One stream per
+    // thread is reused, so that reading a number costs no stream set-up; it is valid
+    // until the next call on the same thread.
+    static std::istringstream& TextReader(const std::string& text);
 
 private:
     std::weak_ptr<Node> m_parent;

@@ -112,8 +112,7 @@ std::string PhysicalNode::MatrixToText(const math::Mat4& matrix)
 
 bool PhysicalNode::MatrixFromText(const std::string& text, math::Mat4& out)
 {
-    std::istringstream in(text);
-    in.imbue(std::locale::classic());
+    std::istringstream& in = TextReader(text);
     math::Mat4 m;
     for (std::size_t r = 0; r < 4; ++r) {
         char bar = 0;

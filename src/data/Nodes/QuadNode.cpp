@@ -245,8 +245,7 @@ std::string QuadNode::VectorToText(const math::Vec3& v)
 
 bool QuadNode::VectorFromText(const std::string& text, math::Vec3& out)
 {
-    std::istringstream in(text);
-    in.imbue(std::locale::classic());
+    std::istringstream& in = TextReader(text);
     char open = 0;
     char comma1 = 0;
     char comma2 = 0;

@@ -225,8 +225,9 @@ TEST(HierarchicalFileTest, InvalidNamesAreRefused)
     EXPECT_TRUE(HierarchicalFile::CreateFromString(file.ToString()));
 }
 
-// The DOM parser recurses once per level: a file nested deeper than the wrapper
-// allows is refused before it is parsed, whether it comes from a file or a string.
+// A file nested deeper than the wrapper allows is refused before any DOM is built,
+// with the position of the first element too deep, whether it comes from a file or a
+// string; 50,000 levels would overflow the stack of a recursive parser.
 TEST(HierarchicalFileTest, RefusesNestingDeeperThanTheLimitBeforeParsing)
 {
     QTemporaryDir dir;
@@ -256,5 +257,33 @@ TEST(HierarchicalFileTest, RefusesNestingDeeperThanTheLimitBeforeParsing)
             EXPECT_TRUE(capture.contains("(E): Unable to parse " + file.toStdString() + where));
             EXPECT_TRUE(capture.contains("(E): Unable to parse XML" + where));
         }
+    }
+}
+
+// The depth counts the deepest branch wherever it lies: after shallow siblings, text
+// and comments, and after a deep branch that has already closed.
+TEST(HierarchicalFileTest, CountsTheDeepestBranchAmongSiblings)
+{
+    const auto nested = [](int levels) {
+        return QByteArray("<a>").repeated(levels) + QByteArray("</a>").repeated(levels);
+    };
+    const int max = HierarchicalFile::kMaxDepth;
+    struct Case { QByteArray body; bool loads; };
+    // Each text is <r> plus the body: the levels are 1 + the deepest chain.
+    const Case cases[] = {
+        {"<x>text</x><!-- c -->" + nested(max - 1), true},
+        {"<x>text</x><!-- c -->" + nested(max), false},
+        {nested(max - 1) + "text" + nested(3), true},
+        {nested(3) + nested(max - 1) + "<y/>", true},
+        {nested(max - 1) + nested(max), false},
+        {"<x><y>t</y></x>" + nested(max) + "<y/>", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.body.left(40).toStdString());
+        const QByteArray xml = "<r>" + c.body + "</r>";
+        LogCapture capture;
+        EXPECT_EQ(HierarchicalFile::CreateFromString(QString::fromLatin1(xml)) != nullptr, c.loads);
+        EXPECT_EQ(capture.contains("nested deeper than"), !c.loads);
     }
 }
