@@ -187,6 +187,17 @@ TEST(ToolBarControlTest, PositionShowsOneSetOfEditButtonsWhichAloneCarriesTheSho
     tab.window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&tab.window, 2000));
 
+    // Before any position is applied both sets are shown: the top set alone has the keys.
+    auto undoClicks = [&tab] {
+        tab.recorder.events.clear();
+        QTest::keySequence(&tab.window, QKeySequence(QKeySequence::Undo));
+        // A shortcut clicks after a short delay.
+        QTest::qWaitFor([&tab] { return tab.recorder.count("Toolbar_Undo") > 0; }, 1000);
+        QTest::qWait(50);
+        return tab.recorder.count("Toolbar_Undo");
+    };
+    EXPECT_EQ(undoClicks(), 1);
+
     const char* const edits[] = {"Toolbar_AddEntity", "Toolbar_Undo", "Toolbar_Redo", "Toolbar_DeleteEntity"};
     for (UiTypes::ToolbarPosition position : {UiTypes::Right, UiTypes::Top, UiTypes::Right})
     {
@@ -209,12 +220,7 @@ TEST(ToolBarControlTest, PositionShowsOneSetOfEditButtonsWhichAloneCarriesTheSho
             for (const char* name : {"Toolbar_Undo", "Toolbar_Redo", "Toolbar_DeleteEntity"})
                 EXPECT_TRUE(Shortcut(*bar, name).isEmpty()) << name;
 
-        // The key sequence reaches exactly one button (a shortcut clicks after a short delay).
-        tab.recorder.events.clear();
-        QTest::keySequence(&tab.window, QKeySequence(QKeySequence::Undo));
-        QTest::qWaitFor([&] { return tab.recorder.count("Toolbar_Undo") > 0; }, 1000);
-        QTest::qWait(50);
-        EXPECT_EQ(tab.recorder.count("Toolbar_Undo"), 1) << (top ? "top" : "right");
+        EXPECT_EQ(undoClicks(), 1) << (top ? "top" : "right");
     }
 }
 
