@@ -42,7 +42,7 @@ const QTemporaryDir& PreviewFolder()
 
 } // namespace
 
-BillOfMaterialsAdapter::BillOfMaterialsAdapter(QObject* parent) : QObject(parent)
+BillOfMaterialsAdapter::BillOfMaterialsAdapter(QObject* parent) : AdapterBase(parent)
 {
     auto* view = qobject_cast<QTableView*>(parent);
     CheckAlloc(view);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "src/views/Adapters/AdapterBase.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
@@ -17,7 +19,7 @@ class BOMTableModel;
 //
 // Its Qt parent must be the report's QTableView, whose model must be a BOMTableModel;
 // the adapter owns neither (the view owns the adapter). UI thread only.
-class BillOfMaterialsAdapter : public QObject
+class BillOfMaterialsAdapter : public AdapterBase
 {
     Q_OBJECT
 
