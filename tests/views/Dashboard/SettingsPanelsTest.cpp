@@ -157,6 +157,26 @@ TEST_F(SettingsPanelsTest, TypedHumidityIsLimitedAndTemperatureFollowsUnits)
     EXPECT_EQ(lineEdit(panel, "Temperature")->text(), "71.6");
 }
 
+TEST_F(SettingsPanelsTest, TogglingAirAbsorptionCommitsTheVenueBeingTyped)
+{
+    ProjectPreferencesControl panel;
+    ProjectSettingsAdapter adapter(&panel, nullptr);
+    std::vector<QString> order;
+    QObject receiver; // ends the connection before order goes
+    QObject::connect(settings(), &ProjectSettings::settingsChanged, &receiver, [&] {
+        order.push_back(settings()->airAbsorptionEnabled() ? "air" : settings()->venue());
+    });
+    panel.getWidget()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.getWidget(), 2000));
+    panel.getWidget()->activateWindow();
+    panel.findProperty("ProjectVenue")->setBoundPropertyFocus(true);
+    QLineEdit* venue = lineEdit(panel, "ProjectVenue");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return venue->hasFocus(); }, 2000));
+    QTest::keyClicks(venue, "Hall");
+    panel.findProperty("AirAbsorb")->setBoundValue(true, true);
+    EXPECT_EQ(order, (std::vector<QString>{"Hall", "air"}));
+}
+
 TEST_F(SettingsPanelsTest, TwoProjectPanelsStayInStep)
 {
     ProjectPreferencesControl dialogPanel;
