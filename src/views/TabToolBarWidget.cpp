@@ -57,7 +57,8 @@ void TabToolBarWidget::bindProperties()
     CheckAlloc(menu);
     bindProperty(menu);
     for (const auto& page : pages) {
-        BindableProperty* button = BindableProperty::createTabButton(page.name, tr(page.label), IconRenderer(), QKeySequence());
+        BindableProperty* button =
+            BindableProperty::createTabButton(page.name, tr(page.label), IconRenderer(), QKeySequence());
         CheckAlloc(button);
         bindProperty(button);
     }
@@ -83,7 +84,9 @@ void TabToolBarWidget::setupUi()
         const QString& name;
         const char* toolTip;
         int column;
-    } pages[] = {{kVenue, "Open Venue tab", 3}, {kSpeaker, "Open Speakers/Analysis tab", 5}, {kBom, "Open Report tab", 7}};
+    } pages[] = {{kVenue, "Open Venue tab", 3},
+                 {kSpeaker, "Open Speakers/Analysis tab", 5},
+                 {kBom, "Open Report tab", 7}};
     for (const auto& page : pages) {
         if (page.column > 3)
             addWidget(buildVLine(), 0, page.column - 1, 1, 1, Qt::Alignment());

@@ -33,7 +33,8 @@ void ProjectSettingsAdapter::initPropertyValues()
                                                     settings->humidity());
 }
 
-void ProjectSettingsAdapter::onBoundPropertyChanged(BoundPropertyEvent event, const QString& name, const QVariant& value)
+void ProjectSettingsAdapter::onBoundPropertyChanged(BoundPropertyEvent event, const QString& name,
+                                                    const QVariant& value)
 {
     if (event != BoundPropertyEvent::ValueChanged)
         return;

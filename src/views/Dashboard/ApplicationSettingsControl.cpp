@@ -24,7 +24,8 @@ QString tr(const char* text)
 
 } // namespace
 
-ApplicationSettingsControl::ApplicationSettingsControl() : BoundPropertiesGrid(QStringLiteral("ApplicationSettingsControl"))
+ApplicationSettingsControl::ApplicationSettingsControl()
+    : BoundPropertiesGrid(QStringLiteral("ApplicationSettingsControl"))
 {
     try {
         bindProperties();
@@ -47,7 +48,8 @@ void ApplicationSettingsControl::bindProperties()
                     {"ToolbarLocation", "Docked Top", "Docked Right"},
                     {"ColorTheme", "Dark", "Light"}};
     for (const auto& entry : switches) {
-        BindableProperty* property = BindableProperty::createToggleSwitch(QString::fromLatin1(entry.name), tr(entry.off), tr(entry.on));
+        BindableProperty* property =
+            BindableProperty::createToggleSwitch(QString::fromLatin1(entry.name), tr(entry.off), tr(entry.on));
         CheckAlloc(property);
         bindProperty(property);
     }

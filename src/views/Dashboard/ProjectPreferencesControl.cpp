@@ -30,7 +30,8 @@ constexpr double kTextMax = std::numeric_limits<double>::max();
 
 } // namespace
 
-ProjectPreferencesControl::ProjectPreferencesControl() : BoundPropertiesGrid(QStringLiteral("ProjectPreferencesControl"))
+ProjectPreferencesControl::ProjectPreferencesControl()
+    : BoundPropertiesGrid(QStringLiteral("ProjectPreferencesControl"))
 {
     try {
         m_resetButton = BindableProperty::createButton(QStringLiteral("ResetButton"), QStringLiteral("Reset"), false);
@@ -56,14 +57,20 @@ void ProjectPreferencesControl::bindProperties()
         bindProperty(property);
         return property;
     };
-    BindableProperty* venue = bind(BindableProperty::createLineEdit("ProjectVenue", LineEditUnitType::Text, 50, -kTextMax, kTextMax, 2));
-    BindableProperty* designer = bind(BindableProperty::createLineEdit("ProjectDesigner", LineEditUnitType::Text, 50, -kTextMax, kTextMax, 2));
-    BindableProperty* version = bind(BindableProperty::createLineEdit("ProjectVersion", LineEditUnitType::Text, 50, -kTextMax, kTextMax, 2));
+    const auto text = [&bind](const char* name) {
+        return bind(BindableProperty::createLineEdit(name, LineEditUnitType::Text, 50, -kTextMax, kTextMax, 2));
+    };
+    BindableProperty* venue = text("ProjectVenue");
+    BindableProperty* designer = text("ProjectDesigner");
+    BindableProperty* version = text("ProjectVersion");
     BindableProperty* notes = bind(BindableProperty::createMultiLineEdit("ProjectNotes", 280));
     bind(BindableProperty::createToggleSwitch("AirAbsorb", tr("OFF"), tr("ON")));
-    BindableProperty* temperature = bind(BindableProperty::createLineEdit("Temperature", LineEditUnitType::Temperature, 50, -17.8, 48.9, 1));
-    BindableProperty* humidity = bind(BindableProperty::createLineEdit("Humidity", LineEditUnitType::Percent, 50, 0.0, 100.0, 0));
-    BindableProperty* earHeight = bind(BindableProperty::createLineEdit("EarHeight", LineEditUnitType::Distance, 50, 0.0, 100.0, 2));
+    BindableProperty* temperature =
+        bind(BindableProperty::createLineEdit("Temperature", LineEditUnitType::Temperature, 50, -17.8, 48.9, 1));
+    BindableProperty* humidity =
+        bind(BindableProperty::createLineEdit("Humidity", LineEditUnitType::Percent, 50, 0.0, 100.0, 0));
+    BindableProperty* earHeight =
+        bind(BindableProperty::createLineEdit("EarHeight", LineEditUnitType::Distance, 50, 0.0, 100.0, 2));
     m_focusList = {venue, designer, version, notes, temperature, humidity, earHeight};
 }
 
@@ -139,7 +146,8 @@ void ProjectPreferencesControl::setupUi()
     findProperty(QStringLiteral("AirAbsorb"))->setBoundValue(false, false);
 }
 
-void ProjectPreferencesControl::onBoundPropertyChanged(BoundPropertyEvent event, const QString& name, const QVariant& value)
+void ProjectPreferencesControl::onBoundPropertyChanged(BoundPropertyEvent event, const QString& name,
+                                                       const QVariant& value)
 {
     if (event == BoundPropertyEvent::ValueChanged && name == QLatin1String("AirAbsorb"))
         clearTextFieldFocus();
