@@ -2,13 +2,17 @@
 
 #include "src/Utility/ApiChecker.h"
 #include "src/data/Logging/DuskwingLogger.h"
+#include "src/views/Dashboard/ApplicationSettingsControl.h"
+#include "src/views/Dashboard/ProjectPreferencesControl.h"
 #include "src/views/GridControl/AppStyleFormatter.h"
+#include "src/views/GridControl/BindableProperty.h"
 #include "src/views/GridControl/MyPropertyButton.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSpacerItem>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <stdexcept>
@@ -188,14 +192,24 @@ Dashboard::Dashboard(QWidget* parent) : QWidget(parent)
     {
         m_form = std::make_unique<Form>();
         CheckAlloc(m_form);
+        m_appControl = std::make_unique<ApplicationSettingsControl>();
+        CheckAlloc(m_appControl);
+        m_projectControl = std::make_unique<ProjectPreferencesControl>();
+        CheckAlloc(m_projectControl);
         m_form->setupUi(this);
 
         // Each frame gets a layout of its own for the settings panel it holds.
-        for (QFrame* frame : {m_form->projPrefFrame, m_form->appSettingsFrame})
+        const std::pair<QFrame*, BoundPropertiesGrid*> panels[] = {{m_form->projPrefFrame, m_projectControl.get()},
+                                                                   {m_form->appSettingsFrame, m_appControl.get()}};
+        for (const auto& panel : panels)
         {
-            auto* layout = new QVBoxLayout(frame);
+            auto* layout = new QVBoxLayout(panel.first);
             CheckAlloc(layout);
+            layout->addWidget(panel.second->getWidget());
         }
+        QLayout* appLayout = m_appControl->getWidget()->layout();
+        CheckAlloc(appLayout);
+        appLayout->setAlignment(Qt::AlignCenter);
 
         m_form->continueButton->setMinimumSize(200, 40);
         connect(m_form->continueButton, &QPushButton::clicked, this, [this] { emit onContinueButtonClicked(); });
@@ -222,7 +236,21 @@ Dashboard::Dashboard(QWidget* parent) : QWidget(parent)
     }
 }
 
-Dashboard::~Dashboard() = default;
+Dashboard::~Dashboard()
+{
+    m_appControl.reset();
+    m_projectControl.reset();
+}
+
+void Dashboard::setVisible(bool visible)
+{
+    QWidget::setVisible(visible);
+    QTimer::singleShot(0, this, [this] {
+        if (m_projectControl)
+            if (BindableProperty* venue = m_projectControl->findProperty(QStringLiteral("ProjectVenue")))
+                venue->setBoundPropertyFocus(true);
+    });
+}
 
 void Dashboard::setRecentFileList(QStringList const& files)
 {
@@ -263,6 +291,8 @@ void Dashboard::onAppThemeChanged(UiTypes::UiTheme const& theme)
     m_form->existingProjFrame->setStyleSheet(
         AppStyleFormatter::create("QFrame", {{"background-color", page}, {"border", "none"}}));
 
+    m_appControl->onAppThemeChanged(theme);
+    m_projectControl->onAppThemeChanged(theme);
     for (OpenFileButton* tile : m_tiles)
         tile->onAppThemeChanged(theme);
 }

@@ -12,6 +12,9 @@
 
 namespace orvale {
 
+class ApplicationSettingsControl;
+class ProjectPreferencesControl;
+
 // The start page, page 0 of the main window: a "Create New Project" area whose two
 // frames take the project preferences and the application settings panels, with a
 // "Continue" button, and an "Open Existing Project" row of five tiles: OPEN and the four
@@ -34,6 +37,15 @@ public:
     // The five tiles in layout order: OPEN, then the recent tiles left to right.
     const std::vector<OpenFileButton*>& tiles() const { return m_tiles; }
 
+    // The two settings panels, for the main window's adapters.
+    ApplicationSettingsControl* getAppControl() const { return m_appControl.get(); }
+    ProjectPreferencesControl* getProjectControl() const { return m_projectControl.get(); }
+
+    // Shows or hides the page; then, once the event loop runs, the venue field takes the
+    // keyboard focus.
+    void setVisible(bool visible) override;
+
+    // Restyles the page, then passes the theme to both panels and the five tiles.
     void onAppThemeChanged(UiTypes::UiTheme const& theme) override;
 
 signals:
@@ -45,6 +57,8 @@ private:
     struct Form;
     std::unique_ptr<Form> m_form;
     std::vector<OpenFileButton*> m_tiles;
+    std::unique_ptr<ApplicationSettingsControl> m_appControl;
+    std::unique_ptr<ProjectPreferencesControl> m_projectControl;
 };
 
 } // namespace orvale
