@@ -2,6 +2,7 @@
 
 #include "src/data/Field/FieldChunk.h"
 #include "src/data/Logging/DuskwingLogger.h"
+#include "acoustics/math/Segments.h"
 
 #include <algorithm>
 #include <cmath>
@@ -82,58 +83,11 @@ double PolygonArea(const std::vector<math::Vec3>& corners)
 void ClosestPoints(const math::Vec3& a, const math::Vec3& b, const math::Vec3& c, const math::Vec3& d,
                    math::Vec3& onFirst, math::Vec3& onSecond)
 {
-    const math::Vec3 d1 = b - a;
-    const math::Vec3 d2 = d - c;
-    const math::Vec3 r = a - c;
-    const double aa = d1.Dot(d1);
-    const double bb = d1.Dot(d2);
-    const double cc = d2.Dot(d2);
-    const double dd = d1.Dot(r);
-    const double ee = d2.Dot(r);
-    const double denominator = aa * cc - bb * bb;
-
-    double sN = 0.0, sD = 1.0, tN = 0.0, tD = 1.0;
-    if (math::IsZero(denominator)) {
-        // Parallel (or degenerate) segments: any point of the first will do.
-        sN = 0.0;
-        sD = 1.0;
-        tN = ee;
-        tD = cc;
-    } else {
-        sD = tD = denominator;
-        sN = bb * ee - cc * dd;
-        tN = aa * ee - bb * dd;
-        if (sN < 0.0) {
-            sN = 0.0;
-            tN = ee;
-            tD = cc;
-        } else if (sN > sD) {
-            sN = sD;
-            tN = ee + bb;
-            tD = cc;
-        }
-    }
-    const auto clampFirst = [&](double numerator) {
-        if (numerator < 0.0)
-            sN = 0.0;
-        else if (numerator > aa)
-            sN = sD;
-        else {
-            sN = numerator;
-            sD = aa;
-        }
-    };
-    if (tN < 0.0) {
-        tN = 0.0;
-        clampFirst(-dd);
-    } else if (tN > tD) {
-        tN = tD;
-        clampFirst(bb - dd);
-    }
-    const double s = math::IsZero(sN) ? 0.0 : sN / sD;
-    const double t = math::IsZero(tN) ? 0.0 : tN / tD;
-    onFirst = a + d1 * s;
-    onSecond = c + d2 * t;
+    double s = 0.0;
+    double t = 0.0;
+    math::ClosestSegmentParameters(a, b - a, c, d - c, s, t);
+    onFirst = a + (b - a) * s;
+    onSecond = c + (d - c) * t;
 }
 
 // Steps of an edge of that length: its length in spacings rounded half up, at least 1.

@@ -3,6 +3,7 @@
 #include "src/views/Render/BeamSpeakerEntity.h"
 #include "src/views/Render/GeometryGL.h"
 #include "src/views/Render/HitPoint.h"
+#include "acoustics/math/Segments.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,61 +25,12 @@ const std::map<PropertyFieldId::FieldId, std::vector<BeamSpeakerAdornerEntity::P
         {Field::Beam_BottomFrontAngle2, {Point::BottomFront2}},
 };
 
-namespace {
-
-double Clamp01(double numerator, double limit, double denominatorIfInside, double& sD)
-{
-    if (numerator < 0.0)
-        return 0.0;
-    if (numerator > limit)
-        return sD;
-    sD = denominatorIfInside;
-    return numerator;
-}
-
-} // namespace
-
 math::Vec3 ClosestPointOfSegments(const math::Vec3& p0, const math::Vec3& d1, const math::Vec3& q0,
                                   const math::Vec3& d2, double& distance)
 {
-    const double a = d1.Dot(d1);
-    const double b = d1.Dot(d2);
-    const double c = d2.Dot(d2);
-    const math::Vec3 r = p0 - q0;
-    const double d = d1.Dot(r);
-    const double e = d2.Dot(r);
-    const double D = a * c - b * b;
-    double sN, sD, tN, tD;
-    if (math::IsZero(D)) {
-        sN = 0.0;
-        sD = 1.0;
-        tN = e;
-        tD = c;
-    } else {
-        sD = D;
-        sN = b * e - c * d;
-        if (sN < 0.0) {
-            sN = 0.0;
-            tN = e;
-            tD = c;
-        } else if (sN > sD) {
-            sN = sD;
-            tN = e + b;
-            tD = c;
-        } else {
-            tN = a * e - b * d;
-            tD = D;
-        }
-    }
-    if (tN < 0.0) {
-        tN = 0.0;
-        sN = Clamp01(-d, a, a, sD);
-    } else if (tN > tD) {
-        tN = tD;
-        sN = Clamp01(b - d, a, a, sD);
-    }
-    const double s = math::IsZero(sN) ? 0.0 : sN / sD;
-    const double t = math::IsZero(tN) ? 0.0 : tN / tD;
+    double s = 0.0;
+    double t = 0.0;
+    math::ClosestSegmentParameters(p0, d1, q0, d2, s, t);
     const math::Vec3 onFirst = p0 + d1 * s;
     const math::Vec3 gap = onFirst - (q0 + d2 * t);
     const double squared = gap.LengthSquared();

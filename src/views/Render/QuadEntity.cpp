@@ -2,6 +2,7 @@
 
 #include "src/views/Render/GeometryGL.h"
 #include "src/views/Render/HitPoint.h"
+#include "acoustics/math/Segments.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,54 +26,10 @@ double LengthOrZero(const math::Vec3& v)
 void SegmentDistance(const math::Vec3& a, const math::Vec3& b, const math::Vec3& o, const math::Vec3& f,
                      double& distance, double& along)
 {
-    const math::Vec3 e = b - a;
-    const math::Vec3 w = a - o;
-    const double A = e.Dot(e), B = e.Dot(f), C = f.Dot(f), D = e.Dot(w), E = f.Dot(w);
-    const double den = A * C - B * B;
-    double sN, sD, tN, tD;
-    if (math::IsZero(den)) {
-        sN = 0.0;
-        sD = 1.0;
-        tN = E;
-        tD = C;
-    } else {
-        sD = tD = den;
-        sN = B * E - C * D;
-        tN = A * E - B * D;
-        if (sN < 0.0) {
-            sN = 0.0;
-            tN = E;
-            tD = C;
-        } else if (sN > sD) {
-            sN = sD;
-            tN = E + B;
-            tD = C;
-        }
-    }
-    if (tN < 0.0) {
-        tN = 0.0;
-        if (-D < 0.0) {
-            sN = 0.0;
-        } else if (-D > A) {
-            sN = sD;
-        } else {
-            sN = -D;
-            sD = A;
-        }
-    } else if (tN > tD) {
-        tN = tD;
-        if (B - D < 0.0) {
-            sN = 0.0;
-        } else if (B - D > A) {
-            sN = sD;
-        } else {
-            sN = B - D;
-            sD = A;
-        }
-    }
-    const double s = math::IsZero(sN) ? 0.0 : sN / sD;
-    const double t = math::IsZero(tN) ? 0.0 : tN / tD;
-    const math::Vec3 onEdge = a + e * s;
+    double s = 0.0;
+    double t = 0.0;
+    math::ClosestSegmentParameters(a, b - a, o, f, s, t);
+    const math::Vec3 onEdge = a + (b - a) * s;
     const math::Vec3 onRay = o + f * t;
     distance = LengthOrZero(onEdge - onRay);
     along = LengthOrZero(onEdge - o);
