@@ -37,7 +37,7 @@ public:
     // Disabled with clear: the editor returns to its neutral value.
     virtual void setBoundPropertyEnabled(bool enabled, bool clear) = 0;
     virtual QWidget* getWidget() const = 0;
-    virtual BindablePropertyType boundType() const;
+    BindablePropertyType boundType() const;
 
     void setBoundName(const QString& name);
     QString boundName() const;

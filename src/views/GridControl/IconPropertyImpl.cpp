@@ -14,9 +14,13 @@ const char* const SourceFile = "../../src/views/GridControl/IconPropertyImpl";
 
 } // namespace
 
-IconPropertyImpl::IconPropertyImpl(const QString& name)
+IconPropertyImpl::IconPropertyImpl(const QString& name) : IconPropertyImpl(name, BindablePropertyType::Icon)
+{
+}
+
+IconPropertyImpl::IconPropertyImpl(const QString& name, BindablePropertyType type)
     : MyPropertyButton(nullptr)
-    , IBindablePropertyImpl(BindablePropertyType::Icon)
+    , IBindablePropertyImpl(type)
 {
     CheckTextEmpty(name);
     setBoundName(name);

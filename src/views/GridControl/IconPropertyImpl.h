@@ -44,6 +44,9 @@ public:
     void squish_set_display_value(const QVariant& text) override;
 
 protected:
+    // For an editor built on the icon button that reports a kind of its own.
+    IconPropertyImpl(const QString& name, BindablePropertyType type);
+
     void enterEvent(QEvent* event) override;
     void leaveEvent(QEvent* event) override;
 

@@ -1,6 +1,5 @@
 #include "src/views/GridControl/TabPropertyImpl.h"
 
-#include "src/Utility/ApiChecker.h"
 #include "src/data/Logging/DuskwingLogger.h"
 #include "src/views/GridControl/AppStyleFormatter.h"
 
@@ -14,11 +13,8 @@ const char* const SourceFile = "../../src/views/GridControl/TabPropertyImpl";
 
 } // namespace
 
-TabPropertyImpl::TabPropertyImpl(const QString& name) : IconPropertyImpl(name)
+TabPropertyImpl::TabPropertyImpl(const QString& name) : IconPropertyImpl(name, BindablePropertyType::Tab)
 {
-    CheckTextEmpty(name);
-    setObjectName(name);
-    setBoundName(name);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     setCheckable(true);
     setMinimumWidth(200);
@@ -90,11 +86,6 @@ void TabPropertyImpl::squish_set_display_value(const QVariant&)
 QVariant TabPropertyImpl::squish_display_value() const
 {
     return squish_bound_value();
-}
-
-BindablePropertyType TabPropertyImpl::boundType() const
-{
-    return BindablePropertyType::Tab;
 }
 
 } // namespace orvale

@@ -26,7 +26,6 @@ public:
     // The bool value itself; writing any text clicks the tab.
     void squish_set_display_value(const QVariant& value) override;
     QVariant squish_display_value() const override;
-    BindablePropertyType boundType() const override;
 
 private:
     bool m_light = true;
