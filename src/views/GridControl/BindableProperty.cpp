@@ -35,41 +35,25 @@ auto guarded(const char* function, int line, F&& body) -> decltype(body())
 }
 
 // Creates the editor of a type; 7 and unknown values make a toggle switch.
-std::pair<IBindablePropertyImpl*, QWidget*> createEditor(BindablePropertyType type, const QString& name)
+IBindablePropertyImpl* createEditor(BindablePropertyType type, const QString& name)
 {
     switch (type) {
-    case BindablePropertyType::ColorPicker: {
-        auto* e = new ColorPickerPropertyImpl(name);
-        return {e, e};
-    }
-    case BindablePropertyType::Icon: {
-        auto* e = new IconPropertyImpl(name);
-        return {e, e};
-    }
-    case BindablePropertyType::Tab: {
-        auto* e = new TabPropertyImpl(name);
-        return {e, e};
-    }
-    case BindablePropertyType::ComboBox: {
-        auto* e = new ComboBoxPropertyImpl(name);
-        return {e, e};
-    }
-    case BindablePropertyType::LineEdit: {
-        auto* e = new LineEditPropertyImpl(name);
-        return {e, e};
-    }
-    case BindablePropertyType::MultiLineEdit: {
-        auto* e = new MultiLineEditPropertyImpl(name);
-        return {e, e};
-    }
-    case BindablePropertyType::Slider: {
-        auto* e = new SliderPropertyImpl(name);
-        return {e, e};
-    }
-    default: {
-        auto* e = new ToggleSwitchPropertyImpl(name);
-        return {e, e};
-    }
+    case BindablePropertyType::ColorPicker:
+        return new ColorPickerPropertyImpl(name);
+    case BindablePropertyType::Icon:
+        return new IconPropertyImpl(name);
+    case BindablePropertyType::Tab:
+        return new TabPropertyImpl(name);
+    case BindablePropertyType::ComboBox:
+        return new ComboBoxPropertyImpl(name);
+    case BindablePropertyType::LineEdit:
+        return new LineEditPropertyImpl(name);
+    case BindablePropertyType::MultiLineEdit:
+        return new MultiLineEditPropertyImpl(name);
+    case BindablePropertyType::Slider:
+        return new SliderPropertyImpl(name);
+    default:
+        return new ToggleSwitchPropertyImpl(name);
     }
 }
 
@@ -86,10 +70,9 @@ BindableProperty::BindableProperty(const BindablePropertyType& type, const QStri
     , m_type(type)
 {
     guarded("BindableProperty", __LINE__, [&] {
-        const auto created = createEditor(type, name);
-        CheckAlloc(created.first);
-        m_impl = created.first;
-        m_widget = created.second;
+        m_impl = createEditor(type, name);
+        CheckAlloc(m_impl);
+        m_widget = m_impl->getWidget();
     });
 }
 
