@@ -1,5 +1,6 @@
 #include "src/views/GridControl/LineEditPropertyImpl.h"
 
+#include "acoustics/math/MathUtil.h"
 #include "src/Utility/ApiChecker.h"
 #include "src/data/Logging/DuskwingLogger.h"
 #include "src/data/Settings/AppSettings.h"
@@ -50,7 +51,7 @@ const std::map<LineEditUnitType, std::function<double(double)>> TO_DISPLAY_CONVE
     {LineEditUnitType::Percent, Same},
     {LineEditUnitType::Milliseconds, Same},
     {LineEditUnitType::Distance, [](double x) { return x / 0.3048; }},
-    {LineEditUnitType::Angle, [](double x) { return x * 57.29577951308232; }},
+    {LineEditUnitType::Angle, [](double x) { return x * math::kRadToDeg; }},
     {LineEditUnitType::Temperature, [](double x) { return x * 1.8 + 32; }},
     {LineEditUnitType::Weight, [](double x) { return x * 2.20462262185; }},
 };
@@ -62,7 +63,7 @@ const std::map<LineEditUnitType, std::function<double(double)>> TO_STORED_CONVER
     {LineEditUnitType::Percent, Same},
     {LineEditUnitType::Milliseconds, Same},
     {LineEditUnitType::Distance, [](double x) { return x * 0.3048; }},
-    {LineEditUnitType::Angle, [](double x) { return x * 0.017453292519943295; }},
+    {LineEditUnitType::Angle, [](double x) { return x * math::kDegToRad; }},
     {LineEditUnitType::Temperature, [](double x) { return (x - 32) / 1.8; }},
     {LineEditUnitType::Weight, [](double x) { return x / 2.20462262185; }},
 };
