@@ -36,7 +36,6 @@ public:
 
     IconPropertyImpl* button() const { return m_button; }
     QLabel* swatch() const { return m_swatch; }
-    QColorDialog* dialog() const { return m_dialog.get(); }
 
     bool onSetBoundValue(const QVariant& value) override;
     QVariant boundValue() const override;

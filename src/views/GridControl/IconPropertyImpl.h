@@ -25,7 +25,6 @@ public:
     // Takes a copy of the renderer's images and theme; draws nothing yet.
     void configure(const IconRenderer& renderer, bool checkable);
     void setSelected(bool selected);
-    bool isSelected() const { return m_selected; }
     void updateIconState(bool on);
     // Stores the hovered look without redrawing.
     void setActive(bool hovered);

@@ -62,8 +62,6 @@ public:
     // Stores the theme for later drawIcon calls; draws nothing.
     void onAppThemeChanged(const UiTypes::UiTheme& theme) override;
 
-    UiTypes::UiTheme theme() const { return m_theme; }
-
 private:
     std::map<UiTypes::UiTheme, QIcon> m_icons;
     UiTypes::UiTheme m_theme = UiTypes::Day;
