@@ -285,7 +285,7 @@ void LineEditPropertyImpl::squish_set_display_value(QVariant const& value)
     for (const QChar c : text) {
         const int key = c.unicode() <= 0xFF ? c.unicode() : 0;
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
-        QKeyEvent release(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
         m_edit->keyPressEvent(&press);
         m_edit->keyReleaseEvent(&release);
     }

@@ -134,7 +134,7 @@ void MultiLineEditPropertyImpl::squish_set_display_value(QVariant const& value)
     for (const QChar c : text) {
         const int key = c.unicode() <= 0xFF ? c.unicode() : 0;
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
-        QKeyEvent release(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
         keyPressEvent(&press);
         keyReleaseEvent(&release);
     }
