@@ -112,9 +112,6 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent), m_form(std::make_un
     InitShellResources();
     m_form->setupUi(this);
     setWindowTitle(tr("About Halvard"));
-    setMinimumSize(kWidth, kHeight);
-    setFixedSize(kWidth, kHeight);
-    setMaximumSize(kWidth, kHeight);
     m_filePath = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QDir::separator() +
                  tr("EULA.pdf");
 

@@ -94,9 +94,7 @@ void TabToolBarWidget::setupUi()
         addWidget(widget, 0, page.column, 1, 1, Qt::Alignment());
         widget->setFont(font);
         widget->setToolTip(tr(page.toolTip));
-        widget->setMinimumWidth(kPageButtonWidth);
         widget->setFixedWidth(kPageButtonWidth);
-        widget->setMaximumWidth(kPageButtonWidth);
     }
     updateBoundPropertyValue(kVenue, true);
 }

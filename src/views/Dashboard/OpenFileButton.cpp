@@ -103,8 +103,6 @@ OpenFileButton::OpenFileButton(QWidget* parent) : QFrame(parent), m_form(std::ma
     qRegisterMetaType<OpenFileButton::ButtonType>("orvale::OpenFileButton::ButtonType");
     CheckAlloc(m_form);
     m_form->setupUi(this);
-    m_form->recentFileLabel->setText(tr("OPEN"));
-    m_form->timeLabel->setText(tr("saved"));
     m_form->proxyButton->setText(QString());
     m_form->proxyButton->setFocusPolicy(Qt::NoFocus);
     setFocusPolicy(Qt::TabFocus);
@@ -298,7 +296,7 @@ void OpenFileButton::enterEvent(QEvent* event)
         setCursor(Qt::PointingHandCursor);
         m_hover = true;
     }
-    onAppThemeChanged(m_light ? UiTypes::Day : UiTypes::Night);
+    handleApplyingAppTheme(false);
     QFrame::enterEvent(event);
 }
 
@@ -306,7 +304,7 @@ void OpenFileButton::leaveEvent(QEvent* event)
 {
     setCursor(Qt::ArrowCursor);
     m_hover = false;
-    onAppThemeChanged(m_light ? UiTypes::Day : UiTypes::Night);
+    handleApplyingAppTheme(false);
     QFrame::leaveEvent(event);
 }
 

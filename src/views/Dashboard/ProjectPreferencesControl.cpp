@@ -45,10 +45,7 @@ ProjectPreferencesControl::ProjectPreferencesControl()
     }
 }
 
-ProjectPreferencesControl::~ProjectPreferencesControl()
-{
-    m_focusList.clear();
-}
+ProjectPreferencesControl::~ProjectPreferencesControl() = default;
 
 void ProjectPreferencesControl::bindProperties()
 {
@@ -133,7 +130,6 @@ void ProjectPreferencesControl::setupUi()
 
     row = 7;
     addBreak(frame, &row, 0);
-    m_resetButton->setObjectName(QStringLiteral("ResetButton"));
     m_resetButton->setText(tr("Restore Defaults"));
     m_resetButton->setMinimumSize(120, 24);
     addWidget(m_resetButton, 9, 3, 1, 3, Qt::AlignRight);

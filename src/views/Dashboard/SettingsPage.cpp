@@ -103,10 +103,6 @@ SettingsPage::SettingsPage(QWidget* parent) : QDialog(parent)
         setWindowTitle(tr("Settings"));
         setWindowModality(Qt::NonModal);
         setModal(false);
-        setMinimumSize(kWidth, kHeight);
-        setFixedSize(kWidth, kHeight);
-        setMaximumSize(kWidth, kHeight);
-        m_form->buttonOk->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         m_form->buttonOk->setFixedSize(75, 30);
         connect(m_form->buttonOk, &QPushButton::clicked, this, &QDialog::close);
     } catch (const std::exception& e) {

@@ -104,9 +104,6 @@ struct BillOfMaterialsTab::Form
 
         QWidget::setTabOrder(buttonCopy, buttonPreview);
         QWidget::setTabOrder(buttonPreview, tableBomInfo);
-
-        buttonCopy->setText(Tr("Copy to Excel"));
-        buttonPreview->setText(Tr("Preview"));
     }
 };
 

@@ -36,8 +36,6 @@ EntitySelectionData::EntitySelectionData(const unsigned long long& id, const QSt
 
     m_nameCell = std::make_unique<EntityNameTableWidgetItem>();
     m_nameCell->setData(Qt::DisplayRole, name);
-    if (locked)
-        m_nameCell->setFlags(m_nameCell->flags() & ~Qt::ItemIsEditable);
 
     m_transparencyButton = makeToggle(PropertyFieldId::Entity_Transparency, IconRenderer::TransparentEntity, listener);
     m_transparencyButton->setBoundValue(QVariant(transparent), false);
@@ -61,8 +59,8 @@ EntitySelectionData::~EntitySelectionData()
 {
     // The containers take the button widgets with them (the handles then find their
     // widgets gone); deleting a cell or a container also takes it out of its table.
-    for (auto& container : m_containers)
-        delete container.data();
+    for (QWidget* container : containers())
+        delete container;
     for (QTableWidgetItem* cell : m_paddingCells)
         delete cell;
     m_nameCell.reset();
@@ -102,9 +100,18 @@ QWidget* EntitySelectionData::makeContainer(BindableProperty* button, int left)
     container->setFocusPolicy(Qt::NoFocus);
     button->getWidget()->setFocusPolicy(Qt::NoFocus);
     container->setObjectName(button->boundName() + QStringLiteral("ContainerWidget"));
-    m_containers.emplace_back(container);
-    m_properties.push_back(button);
     return container;
+}
+
+std::array<BindableProperty*, 5> EntitySelectionData::buttons() const
+{
+    return {m_colorButton.get(), m_transparencyButton.get(), m_visibilityButton.get(), m_lockButton.get(),
+            m_muteButton.get()};
+}
+
+std::array<QWidget*, 5> EntitySelectionData::containers() const
+{
+    return {m_colorContainer, m_transparencyContainer, m_visibilityContainer, m_lockContainer, m_muteContainer};
 }
 
 QString EntitySelectionData::name() const
@@ -191,21 +198,20 @@ QTableWidgetItem* EntitySelectionData::generatePadding()
 
 void EntitySelectionData::setSelectionColor(const QString& color, bool selected)
 {
-    for (auto& container : m_containers) {
-        if (container.isNull())
+    for (QWidget* container : containers()) {
+        if (container == nullptr)
             continue;
         container->setStyleSheet(color);
         container->setFocusPolicy(Qt::NoFocus);
     }
-    for (BindableProperty* button : m_properties)
+    for (BindableProperty* button : buttons())
         BindableProperty::setSelected(button, selected);
 }
 
 void EntitySelectionData::onAppThemeChanged(const UiTypes::UiTheme& theme)
 {
     m_theme = theme;
-    for (BindableProperty* button : {m_colorButton.get(), m_transparencyButton.get(), m_visibilityButton.get(),
-                                     m_lockButton.get(), m_muteButton.get()})
+    for (BindableProperty* button : buttons())
         button->onAppThemeChanged(theme);
 }
 

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -75,6 +76,9 @@ public:
 private:
     std::unique_ptr<BindableProperty> makeToggle(int field, int iconType, IBindablePropertyEventListener* listener);
     QWidget* makeContainer(BindableProperty* button, int left);
+    // The five buttons, and their containers in the same order.
+    std::array<BindableProperty*, 5> buttons() const;
+    std::array<QWidget*, 5> containers() const;
 
     unsigned long long m_id;
     std::unique_ptr<EntityNameTableWidgetItem> m_nameCell;
@@ -89,8 +93,6 @@ private:
     QPointer<QWidget> m_lockContainer;
     QPointer<QWidget> m_muteContainer;
     UiTypes::UiTheme m_theme = UiTypes::Night;
-    std::vector<QPointer<QWidget>> m_containers;
-    std::vector<BindableProperty*> m_properties;
     std::vector<QTableWidgetItem*> m_paddingCells;
 };
 

@@ -145,11 +145,14 @@ void VerticalRangeSliderWidget::setSliderBarHeight(int value)
 
 void VerticalRangeSliderWidget::setHandleHoverStates(bool low, bool high)
 {
-    m_lowHovered = low;
-    m_highHovered = high;
     // A drag keeps its closed hand wherever the pointer goes.
     if (cursor().shape() != Qt::ClosedHandCursor)
         setCursor(low || high ? Qt::OpenHandCursor : Qt::ArrowCursor);
+    // Called on every pointer move: repaint only when a handle's look changes.
+    if (low == m_lowHovered && high == m_highHovered)
+        return;
+    m_lowHovered = low;
+    m_highHovered = high;
     update();
 }
 
