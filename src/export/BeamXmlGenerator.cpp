@@ -1,6 +1,7 @@
 #include "src/export/BeamXmlGenerator.h"
 
 #include "acoustics/core/Decibel.h"
+#include "acoustics/math/MathUtil.h"
 #include "src/data/Nodes/BeamSpeakerClusterNode.h"
 
 #include <QXmlStreamWriter>
@@ -9,7 +10,6 @@ namespace orvale {
 
 namespace {
 
-constexpr double kDegreesPerRadian = 57.29577951308232;
 constexpr double kMicrosecondsPerSecond = 1000000.0;
 
 QString fixed1(double value)
@@ -19,7 +19,7 @@ QString fixed1(double value)
 
 QString degrees(double radians)
 {
-    return fixed1(radians * kDegreesPerRadian);
+    return fixed1(radians * math::kRadToDeg);
 }
 
 QString general(double value)

@@ -9,9 +9,9 @@
 #include <QSaveFile>
 
 #include <algorithm>
-#include <cctype>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -53,17 +53,8 @@ void LogError(const QString& text)
 // then digits; what follows is ignored. 0 without digits; saturates at the int range.
 int LeadingInteger(const std::string& text)
 {
-    std::size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
-    long long value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-        value = std::min<long long>(value * 10 + (text[i] - '0'), static_cast<long long>(INT_MAX) + 1);
-    value = negative ? -value : value;
-    return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
+    const long value = std::strtol(text.c_str(), nullptr, 10);
+    return static_cast<int>(std::clamp<long>(value, INT_MIN, INT_MAX));
 }
 
 std::size_t SampleCount(const acoustics::FIRFilter& filter)

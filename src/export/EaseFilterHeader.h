@@ -15,8 +15,6 @@ public:
 
     EaseFilterHeader();
 
-    const std::vector<EaseLine>& lines() const { return m_lines; }
-
     // The header lines, then an empty line.
     std::string text() const;
 

@@ -22,9 +22,6 @@ public:
 
     explicit EaseLine(std::string name, Values values = Values());
 
-    const std::string& name() const { return m_name; }
-    const Values& values() const { return m_values; }
-
     // The line without indentation and line end: "Name", v1, v2 ...
     std::string text() const;
     // The line indented for the level, with its line end.

@@ -16,8 +16,6 @@ class floatN : public stringable
 public:
     explicit floatN(float value = 0.0f, std::int8_t precision = 2);
 
-    float value() const { return m_value; }
-    std::int8_t precision() const { return m_precision; }
     std::string toString() const override;
 
 private:
