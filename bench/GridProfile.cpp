@@ -5,25 +5,10 @@
 #include "bench/SummationBench.h"
 
 #include <algorithm>
-#include <chrono>
 
 namespace orvale::bench {
 
 using namespace acoustics;
-
-namespace {
-/// The thread's processor time, so that a busy machine does not inflate the profile.
-struct Clock
-{
-    using time_point = double;
-    static double now() { return threadSeconds(); }
-};
-
-double seconds(double from, double to)
-{
-    return to - from;
-}
-} // namespace
 
 GridProfile profileGrid(const BenchScene& scene, const FieldPoints& grid, std::vector<std::vector<Arrival>>* samples,
                         std::size_t sampleStride)
@@ -38,16 +23,16 @@ GridProfile profileGrid(const BenchScene& scene, const FieldPoints& grid, std::v
     std::vector<std::vector<Arrival>> block(GridProfile::kBlockPoints);
     // The drivers' set-up of each array, taken once per calculation as the engine does;
     // its time and allocations count with the first block.
-    const auto setupStart = Clock::now();
+    const double setupStart = threadSeconds();
     const std::uint64_t setupBefore = allocationsOnThisThread();
     std::vector<std::shared_ptr<const LoudspeakerClusterImpl::ArrivalSetup>> setups;
     for (const auto& cluster : scene.clusters())
         setups.push_back(cluster->prepareArrivals());
     collectAllocations += allocationsOnThisThread() - setupBefore;
-    profile.collectSeconds += seconds(setupStart, Clock::now());
+    profile.collectSeconds += threadSeconds() - setupStart;
     for (std::size_t first = 0; first < points.size(); first += GridProfile::kBlockPoints) {
         const std::size_t count = std::min(GridProfile::kBlockPoints, points.size() - first);
-        const auto collectStart = Clock::now();
+        const double collectStart = threadSeconds();
         const std::uint64_t collectBefore = allocationsOnThisThread();
         for (std::size_t i = 0; i < count; ++i)
             block[i].clear();
@@ -62,17 +47,17 @@ GridProfile profileGrid(const BenchScene& scene, const FieldPoints& grid, std::v
         }
         collectAllocations += allocationsOnThisThread() - collectBefore;
         ++blocks;
-        const auto sumStart = Clock::now();
+        const double sumStart = threadSeconds();
         const std::uint64_t sumBefore = allocationsOnThisThread();
         for (std::size_t i = 0; i < count; ++i) {
             const CepstralBasis sum = summer.sumArrivals(block[i]);
             sink = sum.getGains()[0];
         }
         sumAllocations += allocationsOnThisThread() - sumBefore;
-        const auto sumEnd = Clock::now();
-        profile.collectSeconds += seconds(collectStart, sumStart);
-        profile.sumSeconds += seconds(sumStart, sumEnd);
-        profile.blockSeconds.push_back(seconds(collectStart, sumEnd));
+        const double sumEnd = threadSeconds();
+        profile.collectSeconds += sumStart - collectStart;
+        profile.sumSeconds += sumEnd - sumStart;
+        profile.blockSeconds.push_back(sumEnd - collectStart);
 
         for (std::size_t i = 0; i < count; ++i) {
             const std::vector<Arrival>& arrivals = block[i];

@@ -10,9 +10,9 @@
 namespace orvale::bench {
 
 /// What one grid asks of the engine, measured in processor time of the calling thread
-/// as the calculation works: the arrivals of a block of kBlockPoints consecutive points from every cluster
-/// whose path the wall leaves free (one call of the cluster for the block's free
-/// points), then the sum of each point.
+/// as the calculation works: the arrivals of a block of kBlockPoints consecutive points
+/// from every cluster whose path the wall leaves free (each cluster's set-up taken once
+/// for the whole grid), then the sum of each point.
 struct GridProfile
 {
     static constexpr std::size_t kBlockPoints = 16;
@@ -20,7 +20,7 @@ struct GridProfile
     std::size_t points = 0;
     std::uint64_t arrivals = 0;
     double pairBands = 0.0;         // sum over the points of n (n - 1) / 2 x 28
-    double collectSeconds = 0.0;    // getArrivals, one thread
+    double collectSeconds = 0.0;    // set-ups and appendArrivals, one thread
     double sumSeconds = 0.0;        // ArrivalsSumCrossPower::sumArrivals, one thread
     double collectAllocationsPerArrival = 0.0;
     double collectAllocationsPerBlock = 0.0;

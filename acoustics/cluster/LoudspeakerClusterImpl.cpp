@@ -612,16 +612,21 @@ void LoudspeakerClusterImpl::applyBeamEQ(CepstralBasis& basis, std::uint64_t bea
                                          std::uint64_t transducer) const
 {
     Guard lock(m_clusterLock);
+    if (const CepstralBasis* response = findBeamEQ(beam, loudspeaker, transducer))
+        CepstralBasis::math(basis, CepstralBasis::Operation::Add, *response);
+}
+
+const CepstralBasis* LoudspeakerClusterImpl::findBeamEQ(std::uint64_t beam, std::uint64_t loudspeaker,
+                                                        std::uint64_t transducer) const
+{
     if (beam >= m_beamEQ.size())
-        return;
+        return nullptr;
     const auto& loudspeakers = m_beamEQ[beam];
     const auto ls = loudspeakers.find(loudspeaker);
     if (ls == loudspeakers.end())
-        return;
+        return nullptr;
     const auto driver = ls->second.find(transducer);
-    if (driver == ls->second.end())
-        return;
-    CepstralBasis::math(basis, CepstralBasis::Operation::Add, driver->second);
+    return driver == ls->second.end() ? nullptr : &driver->second;
 }
 
 double LoudspeakerClusterImpl::calcSpeakersMaxGain(double factor) const
@@ -703,14 +708,8 @@ double LoudspeakerClusterImpl::calculateMultiBeamMagCap()
             const auto tKey = static_cast<std::uint64_t>(d.transducerIndex);
             // An entry the table lacks counts as an empty response.
             CepstralBasis response(none, none, CepstralBasis::Gain::Magnitude, CepstralBasis::Time::Delay);
-            if (i < m_beamEQ.size()) {
-                const auto ls = m_beamEQ[i].find(lsKey);
-                if (ls != m_beamEQ[i].end()) {
-                    const auto driver = ls->second.find(tKey);
-                    if (driver != ls->second.end())
-                        response = driver->second;
-                }
-            }
+            if (const CepstralBasis* entry = findBeamEQ(i, lsKey, tKey))
+                response = *entry;
             pairs[{lsKey, tKey}].emplace_back(math::Vec3(), math::Vec3(), std::move(response));
         }
     }
@@ -775,13 +774,9 @@ std::shared_ptr<const LoudspeakerClusterImpl::ArrivalSetup> LoudspeakerClusterIm
             const std::uint64_t tKey = indexKey(transducer->getIndex());
             driver.beamEQ.resize(setup->beams);
             Guard lock(m_clusterLock);
-            for (std::size_t b = 0; b < setup->beams && b < m_beamEQ.size(); ++b) {
-                const auto ls = m_beamEQ[b].find(lsKey);
-                if (ls == m_beamEQ[b].end())
-                    continue;
-                const auto response = ls->second.find(tKey);
-                if (response != ls->second.end())
-                    driver.beamEQ[b] = response->second;
+            for (std::size_t b = 0; b < setup->beams; ++b) {
+                if (const CepstralBasis* response = findBeamEQ(b, lsKey, tKey))
+                    driver.beamEQ[b] = *response;
             }
             setup->drivers.push_back(std::move(driver));
         }

@@ -171,6 +171,9 @@ private:
     using Guard = std::lock_guard<std::recursive_timed_mutex>;
 
     void setCapGains(double factor);
+    /// The table's response of the beam for that driver, or null; the caller holds the
+    /// cluster lock.
+    const CepstralBasis* findBeamEQ(std::uint64_t beam, std::uint64_t loudspeaker, std::uint64_t transducer) const;
 
     Connection::Position m_defaultAddToPosition = Connection::Below;
     BOM m_bom;

@@ -28,8 +28,7 @@ constexpr auto kSettlePause = std::chrono::milliseconds(300);
 constexpr int kMaxSettlePauses = 100;
 
 /// Points whose arrivals are collected (and then summed) together by a chunk job: few
-/// enough that a worker holds little, enough that the per-call set-up of a cluster's
-/// drivers is shared.
+/// enough that a worker holds little and the workers' shares stay even.
 constexpr std::size_t kBlockPoints = 16;
 
 /// A cluster that takes part in the collection of one point set, with its source point

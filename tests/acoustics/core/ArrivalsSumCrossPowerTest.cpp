@@ -217,11 +217,7 @@ TEST(ArrivalsSumCrossPowerTest, KernelsFollowTheDefinitionOnTheArrivalsOfTwoBeam
     ASSERT_TRUE(gen::qla40Model().write(folder.file("QLA40.orv")));
     const auto prototype = LoudspeakerFile::load(folder.path("QLA40.orv"));
     ASSERT_TRUE(prototype);
-    Environment& air = Environment::instance();
-    const bool airLoss = air.isAirLossEnabled();
-    const double temperature = air.getTemperature();
-    const double humidity = air.getHumidity();
-    air.set(true, 20.0, 50.0);
+    const AirGuard air(true, 20.0, 50.0);
 
     std::vector<std::shared_ptr<LoudspeakerClusterImpl>> arrays;
     for (double y : {7.5, 17.5}) {
@@ -244,5 +240,4 @@ TEST(ArrivalsSumCrossPowerTest, KernelsFollowTheDefinitionOnTheArrivalsOfTwoBeam
         expectBothKernelsMatchTheDefinition(arrivals, "point at x " + std::to_string(point.x) + ", y " +
                                                           std::to_string(point.y));
     }
-    air.set(airLoss, temperature, humidity);
 }

@@ -776,11 +776,8 @@ TEST_F(EngineTest, AnArrayDroppedDuringACalculationWhileTheAirChangesGoesCleanly
     // and its beams go on a worker (or here, when a change cancels those jobs) while the
     // air model is notifying the beams.
     ASSERT_TRUE(qla40());
+    const AirGuard airGuard(true, 20.0, 50.0);
     Environment& air = Environment::instance();
-    const bool airLoss = air.isAirLossEnabled();
-    const double temperature = air.getTemperature();
-    const double humidity = air.getHumidity();
-    air.set(true, 20.0, 50.0);
 
     auto kept = beamArray(1);
     kept->setLocation(math::Vec3(0, 0, 3));
@@ -820,5 +817,4 @@ TEST_F(EngineTest, AnArrayDroppedDuringACalculationWhileTheAirChangesGoesCleanly
     engine->WaitForAll(20000);
     for (const auto& array : dropped)
         EXPECT_TRUE(array.expired());
-    air.set(airLoss, temperature, humidity);
 }
