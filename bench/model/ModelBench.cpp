@@ -26,7 +26,6 @@
 #include <utility>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -124,7 +123,7 @@ bool Run(const char* shape, int surfaces, int levels, const QString& folder)
         std::printf("  %-5s %7.3f (%7.3f)\n", name, t.wall, t.cpu);
     if (!ok)
         std::printf("  FAILED\n");
-    return saved && loaded && found && cleared && walked == nodes;
+    return ok;
 }
 
 } // namespace

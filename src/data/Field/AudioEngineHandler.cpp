@@ -40,11 +40,7 @@ AudioEngineHandler::~AudioEngineHandler()
     if (const auto engine = OrvaleApp::CurrentEngine())
         engine->RemoveListener(this);
     Stop();
-    if (m_thread) {
-        if (m_thread->joinable())
-            m_thread->join();
-        m_thread.reset();
-    }
+    JoinThread();
 }
 
 void AudioEngineHandler::Start(IFieldMessenger* messenger)
@@ -74,11 +70,7 @@ void AudioEngineHandler::DetachMessenger()
 {
     Stop();
     // The thread may hold a message of the manager: it must be done with it first.
-    if (m_thread) {
-        if (m_thread->joinable())
-            m_thread->join();
-        m_thread.reset();
-    }
+    JoinThread();
     std::set<std::shared_ptr<FieldChunk>> forgotten;
     {
         Lock lock(m_chunksLock);
@@ -249,6 +241,15 @@ void AudioEngineHandler::ProcessChunk(const std::shared_ptr<FieldChunk>& chunk)
     // -1 becomes the engine's "all clusters".
     copy->setTarget(static_cast<std::uint64_t>(cluster));
     engine->AddFieldPoints(chunk->id, copy);
+}
+
+void AudioEngineHandler::JoinThread()
+{
+    if (m_thread) {
+        if (m_thread->joinable())
+            m_thread->join();
+        m_thread.reset();
+    }
 }
 
 void AudioEngineHandler::Pause(std::chrono::milliseconds time)

@@ -88,6 +88,8 @@ private:
     void ProcessMessage(const std::shared_ptr<FieldMessage>& message);
     // Hands a copy of the chunk's points, aimed at its cluster, to the engine.
     void ProcessChunk(const std::shared_ptr<FieldChunk>& chunk);
+    // Waits for the message thread to end, when it was started, and forgets it.
+    void JoinThread();
     // Waits the time, or less when a stop is requested.
     void Pause(std::chrono::milliseconds time);
 

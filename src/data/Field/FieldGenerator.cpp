@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace orvale::field {
@@ -45,8 +46,9 @@ void AddTriangles(Grid& grid, int cellRows, int cellColumns)
     }
 }
 
-// Empties the chunk and installs the grid: its points, stamped now, and its mesh.
-void Install(FieldChunk& chunk, const Grid& grid)
+// Empties the chunk and installs the grid: its points, stamped now, and its mesh,
+// which is moved in rather than copied while the chunk's lock is held.
+void Install(FieldChunk& chunk, Grid&& grid)
 {
     acoustics::FieldPoints points;
     for (const auto& position : grid.positions)
@@ -54,11 +56,11 @@ void Install(FieldChunk& chunk, const Grid& grid)
     Lock lock(chunk.lock);
     chunk.Reset();
     chunk.points = points;
-    chunk.triangles = grid.mesh.triangles;
+    chunk.triangles = std::move(grid.mesh.triangles);
     chunk.columns = grid.mesh.columns;
     chunk.rows = grid.mesh.rows;
-    chunk.pointColumns = grid.mesh.pointColumns;
-    chunk.pointRows = grid.mesh.pointRows;
+    chunk.pointColumns = std::move(grid.mesh.pointColumns);
+    chunk.pointRows = std::move(grid.mesh.pointRows);
 }
 
 // Area of the flat polygon through the corners (0 for fewer than three corners or
@@ -161,7 +163,7 @@ void FieldGenerator::TesselateQuad(const std::shared_ptr<FieldChunk>& chunk, dou
     grid.mesh.columns = cellColumns + 1;
     grid.mesh.rows = cellRows + 1;
     AddTriangles(grid, cellRows, cellColumns);
-    Install(*chunk, grid);
+    Install(*chunk, std::move(grid));
 }
 
 void FieldGenerator::GenerateSphere(const std::shared_ptr<FieldChunk>& chunk, double radius, int columnSteps,
@@ -187,7 +189,7 @@ void FieldGenerator::GenerateSphere(const std::shared_ptr<FieldChunk>& chunk, do
     grid.mesh.columns = columnSteps + 1;
     grid.mesh.rows = rowSteps + 1;
     AddTriangles(grid, rowSteps, columnSteps);
-    Install(*chunk, grid);
+    Install(*chunk, std::move(grid));
 }
 
 } // namespace orvale::field

@@ -28,6 +28,12 @@ void writeAll(const QString& path, const QByteArray& bytes)
     f.write(bytes);
 }
 
+// A chain of `levels` elements, each the only child of the one before.
+QByteArray nested(int levels)
+{
+    return QByteArray("<a>").repeated(levels) + QByteArray("</a>").repeated(levels);
+}
+
 std::shared_ptr<HierarchicalFile> versionedDocument()
 {
     auto file = std::make_shared<HierarchicalFile>();
@@ -232,9 +238,6 @@ TEST(HierarchicalFileTest, RefusesNestingDeeperThanTheLimitBeforeParsing)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const auto nested = [](int levels) {
-        return QByteArray("<a>").repeated(levels) + QByteArray("</a>").repeated(levels);
-    };
     struct Case { int levels; bool loads; };
     const Case cases[] = {
         {HierarchicalFile::kMaxDepth, true},
@@ -264,9 +267,6 @@ TEST(HierarchicalFileTest, RefusesNestingDeeperThanTheLimitBeforeParsing)
 // and comments, and after a deep branch that has already closed.
 TEST(HierarchicalFileTest, CountsTheDeepestBranchAmongSiblings)
 {
-    const auto nested = [](int levels) {
-        return QByteArray("<a>").repeated(levels) + QByteArray("</a>").repeated(levels);
-    };
     const int max = HierarchicalFile::kMaxDepth;
     struct Case { QByteArray body; bool loads; };
     // Each text is <r> plus the body: the levels are 1 + the deepest chain.

@@ -449,9 +449,7 @@ TEST_F(ProjectFixture, ProjectsNestedTooDeepAreRefusedNotOverflowed)
 {
     const QString empty = path("empty.at");
     ASSERT_TRUE(document()->Save(empty));
-    QFile emptyFile(empty);
-    ASSERT_TRUE(emptyFile.open(QIODevice::ReadOnly));
-    const QByteArray project = emptyFile.readAll();
+    const QByteArray project = readFile(empty);
     ASSERT_TRUE(project.contains("<Name>Venue root</Name>"));
 
     // A node n levels down lies 2n + 2 elements deep in the file (Project, Venue,
