@@ -62,16 +62,6 @@ constexpr double kDefaultHighValue = 112.0;
 constexpr double kDefaultEarHeight = ProjectSettings::DEFAULT_EAR_HEIGHT;
 constexpr int kViewCount = 4;
 
-// The ranges of the settings the project panels edit; a file may hold nothing else.
-constexpr double kMinTemperature = -17.8;
-constexpr double kMaxTemperature = 48.9;
-constexpr double kMinHumidity = 0.0;
-constexpr double kMaxHumidity = 100.0;
-constexpr double kMinEarHeight = 0.0;
-constexpr double kMaxEarHeight = 100.0;
-constexpr double kMinSplLevel = 36.0;
-constexpr double kMaxSplLevel = 132.0;
-
 // The lowest and highest band centre the SPL map offers (Hz).
 double BandCentre(bool highest)
 {
@@ -370,11 +360,11 @@ bool ProjectDefinition::Impl::LoadSettings(const HierarchicalFileElement& projec
         settings.setAirAbsorptionEnabled(flag);
     else
         complete = false;
-    if (GetSettingsDouble(s, kTemperature, number, kMinTemperature, kMaxTemperature))
+    if (GetSettingsDouble(s, kTemperature, number, ProjectSettings::MIN_TEMPERATURE, ProjectSettings::MAX_TEMPERATURE))
         settings.setTemperature(number);
     else
         complete = false;
-    if (GetSettingsDouble(s, kHumidity, number, kMinHumidity, kMaxHumidity))
+    if (GetSettingsDouble(s, kHumidity, number, ProjectSettings::MIN_HUMIDITY, ProjectSettings::MAX_HUMIDITY))
         settings.setHumidity(number);
     else
         complete = false;
@@ -390,7 +380,7 @@ bool ProjectDefinition::Impl::LoadSettings(const HierarchicalFileElement& projec
     settings.setSplVisible(readSwitch(kSplVisibility));
 
     double earHeight = kDefaultEarHeight;
-    GetSettingsDouble(s, kEarHeight, earHeight, kMinEarHeight, kMaxEarHeight);
+    GetSettingsDouble(s, kEarHeight, earHeight, ProjectSettings::MIN_EAR_HEIGHT, ProjectSettings::MAX_EAR_HEIGHT);
     settings.setEarHeight(earHeight);
 
     for (int i = 0; i < kViewCount; ++i)
@@ -416,9 +406,9 @@ bool ProjectDefinition::Impl::LoadSettings(const HierarchicalFileElement& projec
     }
     if (GetSettingsDouble(s, kSplFreqCtr, number, BandCentre(false), BandCentre(true)))
         settings.setSplFrequencyCenter(number);
-    if (GetSettingsDouble(s, kSplLowValue, number, kMinSplLevel, kMaxSplLevel))
+    if (GetSettingsDouble(s, kSplLowValue, number, ProjectSettings::MIN_SPL_LEVEL, ProjectSettings::MAX_SPL_LEVEL))
         settings.setSplLowValue(number);
-    if (GetSettingsDouble(s, kSplHighValue, number, kMinSplLevel, kMaxSplLevel))
+    if (GetSettingsDouble(s, kSplHighValue, number, ProjectSettings::MIN_SPL_LEVEL, ProjectSettings::MAX_SPL_LEVEL))
         settings.setSplHighValue(number);
     if (GetSettingsBool(s, kSplAutoAdjustRange, flag))
         settings.setSplAutoAdjustRange(flag);

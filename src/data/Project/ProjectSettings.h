@@ -45,6 +45,16 @@ public:
     static constexpr double DEFAULT_HUMIDITY = 50.0;    // percent
     static constexpr double DEFAULT_EAR_HEIGHT = 1.0;   // metres
 
+    // The ranges the project panels edit; a project file may hold nothing else.
+    static constexpr double MIN_TEMPERATURE = -17.8; // degrees Celsius
+    static constexpr double MAX_TEMPERATURE = 48.9;
+    static constexpr double MIN_HUMIDITY = 0.0; // percent
+    static constexpr double MAX_HUMIDITY = 100.0;
+    static constexpr double MIN_EAR_HEIGHT = 0.0; // metres
+    static constexpr double MAX_EAR_HEIGHT = 100.0;
+    static constexpr double MIN_SPL_LEVEL = 36.0; // dB
+    static constexpr double MAX_SPL_LEVEL = 132.0;
+
     ProjectSettings();
     ~ProjectSettings() override;
 

@@ -63,11 +63,15 @@ void ProjectPreferencesControl::bindProperties()
     BindableProperty* notes = bind(BindableProperty::createMultiLineEdit("ProjectNotes", 280));
     bind(BindableProperty::createToggleSwitch("AirAbsorb", tr("OFF"), tr("ON")));
     BindableProperty* temperature =
-        bind(BindableProperty::createLineEdit("Temperature", LineEditUnitType::Temperature, 50, -17.8, 48.9, 1));
+        bind(BindableProperty::createLineEdit("Temperature", LineEditUnitType::Temperature, 50,
+                                                      ProjectSettings::MIN_TEMPERATURE,
+                                                      ProjectSettings::MAX_TEMPERATURE, 1));
     BindableProperty* humidity =
-        bind(BindableProperty::createLineEdit("Humidity", LineEditUnitType::Percent, 50, 0.0, 100.0, 0));
+        bind(BindableProperty::createLineEdit("Humidity", LineEditUnitType::Percent, 50,
+                                                   ProjectSettings::MIN_HUMIDITY, ProjectSettings::MAX_HUMIDITY, 0));
     BindableProperty* earHeight =
-        bind(BindableProperty::createLineEdit("EarHeight", LineEditUnitType::Distance, 50, 0.0, 100.0, 2));
+        bind(BindableProperty::createLineEdit("EarHeight", LineEditUnitType::Distance, 50,
+                                                   ProjectSettings::MIN_EAR_HEIGHT, ProjectSettings::MAX_EAR_HEIGHT, 2));
     m_focusList = {venue, designer, version, notes, temperature, humidity, earHeight};
 }
 
