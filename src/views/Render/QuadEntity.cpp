@@ -158,11 +158,7 @@ void QuadEntity::setPosition(const math::Vec3& offset)
 
 bool QuadEntity::RebuildGeometry()
 {
-    for (auto& geometry : m_geometries) {
-        if (geometry)
-            geometry->FreeGLResources();
-    }
-    m_geometries.clear();
+    ClearGeometries();
 
     auto fill = std::make_shared<opengl::GeometryGL>();
     QColor fillColour(128, 128, 128);

@@ -41,15 +41,6 @@ SpeakerEntity::SpeakerEntity(const std::string& name, const math::Vec3& centre, 
     MarkDirty();
 }
 
-void SpeakerEntity::ClearGeometries()
-{
-    for (auto& geometry : m_geometries) {
-        if (geometry)
-            geometry->FreeGLResources();
-    }
-    m_geometries.clear();
-}
-
 void SpeakerEntity::AddEdgedQuads(const EdgedQuads& quads, int index, math::Vec3 offset)
 {
     auto geometry = std::make_shared<opengl::GeometryGL>();
