@@ -198,9 +198,7 @@ std::shared_ptr<HitPoint> QuadAdornerEntity::HitTest(const math::Ray& ray, Entit
     if (!std::dynamic_pointer_cast<QuadEntity>(m_owner))
         return nullptr;
     const auto& c = m_corners;
-    double t = IntersectTriangle(local.Origin(), local.Direction(), c[0], c[1], c[2]);
-    if (t < 0.0)
-        t = IntersectTriangle(local.Origin(), local.Direction(), c[2], c[3], c[0]);
+    const double t = IntersectQuad(local.Origin(), local.Direction(), c[0], c[1], c[2], c[3]);
     if (t < 0.0)
         return nullptr;
     return std::make_shared<HitPoint>(m_owner, first, ray, Body, t);

@@ -58,6 +58,13 @@ double IntersectTriangle(const math::Vec3& origin, const math::Vec3& direction, 
     return t < kMinHitDistance ? -1.0 : t;
 }
 
+double IntersectQuad(const math::Vec3& origin, const math::Vec3& direction, const math::Vec3& a,
+                     const math::Vec3& b, const math::Vec3& c, const math::Vec3& d)
+{
+    const double t = IntersectTriangle(origin, direction, a, b, c);
+    return t >= 0.0 ? t : IntersectTriangle(origin, direction, c, d, a);
+}
+
 QuadEntity::QuadEntity(const std::string& name, const math::Vec3& p1, const math::Vec3& p2, const math::Vec3& p3,
                        const math::Vec3& p4, double listenerHeight, double rotation, QColor color)
     : Entity(name)
@@ -187,9 +194,7 @@ std::shared_ptr<HitPoint> QuadEntity::HitTest(const math::Ray& ray, EntityPtr se
     const math::Vec3& O = local.Origin();
     const math::Vec3& d = local.Direction();
 
-    double t = IntersectTriangle(O, d, m_p1, m_p2, m_p3);
-    if (t < 0.0)
-        t = IntersectTriangle(O, d, m_p3, m_p4, m_p1);
+    const double t = IntersectQuad(O, d, m_p1, m_p2, m_p3, m_p4);
     if (t >= 0.0)
         return std::make_shared<HitPoint>(self, m_geometries.front(), ray, 1, t);
 
