@@ -1,5 +1,7 @@
 #include "src/views/Render/AdornerEntity.h"
 
+#include "src/views/Render/GeometryGL.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -65,6 +67,17 @@ math::Vec3 AdornerEntity::LiftVector(double distance) const
 std::string AdornerEntity::NameFor(const char* kind, const EntityPtr& owner)
 {
     return std::string(kind) + "<" + (owner ? owner->name() : std::string("nullptr")) + ">";
+}
+
+void AdornerEntity::DrawHandle(opengl::GeometryGL& geometry, const math::Vec3& centre, double radius,
+                               const QColor& color, bool ringed) const
+{
+    math::Vec3 a;
+    math::Vec3 b;
+    DiscAxes(LiftVector(m_liftDistance), radius, a, b);
+    geometry.addEllipse(centre, a, b, color, 16);
+    if (ringed)
+        geometry.addEllipticalRing(centre, a * 1.5, b * 1.5, 0.2 * radius, color, 16);
 }
 
 void DiscAxes(const math::Vec3& facing, double radius, math::Vec3& axis1, math::Vec3& axis2)

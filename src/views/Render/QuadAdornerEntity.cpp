@@ -104,14 +104,8 @@ void QuadAdornerEntity::AddHandle(const std::shared_ptr<opengl::GeometryGL>& geo
                                   AdornerDetail detail, PointId point)
 {
     const math::Vec3 centre = position + offset;
-    if (geometry) {
-        math::Vec3 a;
-        math::Vec3 b;
-        DiscAxes(LiftVector(m_liftDistance), radius, a, b);
-        geometry->addEllipse(centre, a, b, color, 16);
-        if (PointIsHighlighted(point))
-            geometry->addEllipticalRing(centre, a * 1.5, b * 1.5, 0.2 * radius, color, 16);
-    }
+    if (geometry)
+        DrawHandle(*geometry, centre, radius, color, PointIsHighlighted(point));
     if (detail != NotPickable)
         m_pickHandles.push_back({centre, 2.0 * radius, detail});
 }
