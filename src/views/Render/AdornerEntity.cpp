@@ -7,15 +7,6 @@
 
 namespace orvale::view {
 
-namespace {
-
-bool SameBox(const math::BBox& a, const math::BBox& b)
-{
-    return a.Min() == b.Min() && a.Max() == b.Max();
-}
-
-} // namespace
-
 AdornerEntity::AdornerEntity(const std::string& name, Viewport& viewport, EntityPtr owner, double liftDistance)
     : Entity(name)
     , m_viewport(&viewport)
@@ -24,17 +15,10 @@ AdornerEntity::AdornerEntity(const std::string& name, Viewport& viewport, Entity
 {
     if (m_owner)
         connect(m_owner.get(), &Entity::dirtyChanged, this, &Entity::setDirty);
-    const double p = std::max(viewport.pixelsPerMeter(), Viewport::kMinPixelsPerMeter);
-    if (!math::IsEqual(p, m_scale)) {
-        m_scale = std::max(0.1, p);
-        MarkDirty();
-    }
+    setScale(std::max(viewport.pixelsPerMeter(), Viewport::kMinPixelsPerMeter));
     connect(&viewport, &Viewport::pixelsPerMeterChanged, this, &AdornerEntity::setScale);
     viewport.UpdateBoundingBox();
-    if (!SameBox(viewport.boundingBox(), m_viewBoundingBox)) {
-        m_viewBoundingBox = viewport.boundingBox();
-        MarkDirty();
-    }
+    setBoundingBox(viewport.boundingBox());
     connect(&viewport, &Viewport::boundingBoxChanged, this, &AdornerEntity::setBoundingBox);
     MarkDirty();
 }
@@ -51,7 +35,7 @@ void AdornerEntity::setScale(double pixelsPerMeter)
 
 void AdornerEntity::setBoundingBox(const math::BBox& box)
 {
-    if (SameBox(box, m_viewBoundingBox))
+    if (box == m_viewBoundingBox)
         return;
     m_viewBoundingBox = box;
     MarkDirty();
