@@ -49,6 +49,19 @@ MouseEvent Event(int type, QPointF at, int modifiers, int wheelDelta = 0)
     return e;
 }
 
+// A SpeakerSideMouseHandler (speakerSide) or a VenueMouseHandler,
+// with a helper whose every hit test reports hit.
+std::unique_ptr<MouseHandler> HandlerOver(bool speakerSide, std::shared_ptr<HitPoint> hit)
+{
+    std::unique_ptr<MouseHandler> handler;
+    if (speakerSide)
+        handler = std::make_unique<SpeakerSideMouseHandler>();
+    else
+        handler = std::make_unique<VenueMouseHandler>();
+    handler->setMouseHelper(std::make_shared<MouseHelper>(MouseHelper{[hit](int, int) { return hit; }, {}, {}}));
+    return handler;
+}
+
 enum class Under
 {
     Nothing,
@@ -160,13 +173,8 @@ TEST(MouseHandlerTest, PressMoveReleaseSequences)
     };
     for (const Case& c : cases) {
         Scene scene;
-        std::unique_ptr<MouseHandler> handler;
-        if (c.speakerSide)
-            handler = std::make_unique<SpeakerSideMouseHandler>();
-        else
-            handler = std::make_unique<VenueMouseHandler>();
         auto hit = scene.Hit(c.under);
-        handler->setMouseHelper(std::make_shared<MouseHelper>(MouseHelper{[hit](int, int) { return hit; }, {}, {}}));
+        const auto handler = HandlerOver(c.speakerSide, hit);
         handler->setViewId(77);
         QSignalSpy spy(handler.get(), &MouseHandler::MouseAction);
 
@@ -299,13 +307,7 @@ TEST(MouseHandlerTest, HoverCursors)
     };
     for (const Case& c : cases) {
         Scene scene;
-        std::unique_ptr<MouseHandler> handler;
-        if (c.speakerSide)
-            handler = std::make_unique<SpeakerSideMouseHandler>();
-        else
-            handler = std::make_unique<VenueMouseHandler>();
-        auto hit = scene.Hit(c.under);
-        handler->setMouseHelper(std::make_shared<MouseHelper>(MouseHelper{[hit](int, int) { return hit; }, {}, {}}));
+        const auto handler = HandlerOver(c.speakerSide, scene.Hit(c.under));
         handler->SetCursor(Qt::ClosedHandCursor); // something else first
         handler->ProcessMouseEvent(Event(QEvent::MouseMove, {5, 5}, c.modifiers));
         EXPECT_EQ(handler->cursorRequest(), c.cursor) << static_cast<int>(c.under) << " " << c.modifiers;

@@ -2,6 +2,8 @@
 // adorner, drawn by the real renderer. World (x, z) lands on pixel (200 + 50x, 150 - 50z)
 // of the 400 x 300 view; the scene shows inside the grid, x from about -2.6 to 3 m.
 
+#include "GlTestWidget.h"
+
 #include "src/views/Render/BeamSpeakerAdornerEntity.h"
 #include "src/views/Render/BeamSpeakerEntity.h"
 #include "src/views/Render/QuadAdornerEntity.h"
@@ -10,10 +12,6 @@
 #include "src/views/Render/Renderer.h"
 #include "src/views/Render/VenueView3D.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QDir>
-#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -49,12 +47,7 @@ TEST(AdornerGlTest, SideViewWithSurfaceHandlesAndBeamAdorner)
     view.resize(400, 300);
     view.viewport().camera().lookFrom(Vec3(0, -1, 0), Vec3(), Vec3(0, 0, 1), 5000.0);
     view.SetGridLabels("X (m)", "Z (m)", "SIDE VIEW");
-    view.show();
-    const QDeadlineTimer deadline(5000);
-    while (!(view.windowHandle() != nullptr && view.windowHandle()->isExposed()) && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    view.grabFramebuffer();
-    ASSERT_TRUE(view.context() != nullptr && view.context()->isValid()) << "no OpenGL context";
+    ASSERT_TRUE(gl_test::ShowAndWait(view)) << "no OpenGL context";
 
     // A wall 2 m wide and 2 m high facing the view, and an array 1 m high at x = 0.5.
     const QColor red(255, 0, 0);
@@ -82,9 +75,7 @@ TEST(AdornerGlTest, SideViewWithSurfaceHandlesAndBeamAdorner)
 
     view.doRedrawIfNeeded();
     const QImage image = view.grabFramebuffer();
-    const QString folder = qEnvironmentVariable("HALVARD_SCREENSHOT_DIR");
-    if (!folder.isEmpty() && QDir().mkpath(folder))
-        image.save(folder + "/side_view_adorners.png");
+    gl_test::SaveScreenshot(image, "side_view_adorners");
     EXPECT_FALSE(handles->dirty());
     EXPECT_FALSE(beams->dirty());
 
@@ -109,12 +100,7 @@ TEST(AdornerGlTest, PlanViewWithSurfaceHandlesAndThrowLines)
     view.resize(400, 300);
     view.viewport().camera().lookFrom(Vec3(0, 0, 1), Vec3(), Vec3(0, 1, 0), 5000.0);
     view.SetGridLabels("X (m)", "Y (m)", "PLAN VIEW");
-    view.show();
-    const QDeadlineTimer deadline(5000);
-    while (!(view.windowHandle() != nullptr && view.windowHandle()->isExposed()) && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    view.grabFramebuffer();
-    ASSERT_TRUE(view.context() != nullptr && view.context()->isValid()) << "no OpenGL context";
+    ASSERT_TRUE(gl_test::ShowAndWait(view)) << "no OpenGL context";
 
     // In plan, world (x, y) lands on pixel (200 + 50x, 150 - 50y).
     const QColor green(0, 200, 0);
@@ -131,9 +117,7 @@ TEST(AdornerGlTest, PlanViewWithSurfaceHandlesAndThrowLines)
     view.addEntity(selection);
     view.doRedrawIfNeeded();
     const QImage image = view.grabFramebuffer();
-    const QString folder = qEnvironmentVariable("HALVARD_SCREENSHOT_DIR");
-    if (!folder.isEmpty() && QDir().mkpath(folder))
-        image.save(folder + "/plan_view_adorners.png");
+    gl_test::SaveScreenshot(image, "plan_view_adorners");
 
     // The rotation handle: 9 px to the right of the P2-P3 midpoint (0, 0), 3 px radius.
     EXPECT_TRUE(Near(image.pixelColor(Pixel(0, 0) + QPoint(9, 0)), green)) << "rotation handle";

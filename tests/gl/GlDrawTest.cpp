@@ -8,7 +8,6 @@
 #include "src/views/Render/SelectionBoxEntity.h"
 #include "src/views/Render/TooltipQP.h"
 
-#include <QDir>
 #include <gtest/gtest.h>
 
 namespace orvale::gl_test {
@@ -32,10 +31,7 @@ protected:
     QImage Grab(const char* name)
     {
         const QImage image = widget.grabFramebuffer();
-        // Set HALVARD_SCREENSHOT_DIR to keep the frames for a look by eye.
-        const QString folder = qEnvironmentVariable("HALVARD_SCREENSHOT_DIR");
-        if (!folder.isEmpty() && QDir().mkpath(folder))
-            image.save(folder + "/" + name + ".png");
+        SaveScreenshot(image, name);
         return image;
     }
 

@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QWindow>
 
 #include <memory>
@@ -32,6 +33,27 @@ inline QMatrix4x4 ToQt(const math::Mat4& m)
     for (int i = 0; i < 16; ++i)
         values[i] = static_cast<float>(m.Data()[i]);
     return QMatrix4x4(values); // row by row, as Mat4 stores it
+}
+
+// Shows the widget and waits (bounded) until it is exposed; true once it has a valid
+// OpenGL context.
+inline bool ShowAndWait(QOpenGLWidget& widget)
+{
+    widget.show();
+    const QDeadlineTimer deadline(5000);
+    while (!(widget.windowHandle() != nullptr && widget.windowHandle()->isExposed()) && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    // Rendering once creates the context even where the window is not exposed yet.
+    widget.grabFramebuffer();
+    return widget.context() != nullptr && widget.context()->isValid();
+}
+
+// Keeps the frame as name.png in HALVARD_SCREENSHOT_DIR, when that is set, for a look by eye.
+inline void SaveScreenshot(const QImage& image, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("HALVARD_SCREENSHOT_DIR");
+    if (!folder.isEmpty() && QDir().mkpath(folder))
+        image.save(folder + "/" + name + ".png");
 }
 
 class GlTestWidget : public QOpenGLWidget, protected QOpenGLFunctions
@@ -51,16 +73,7 @@ public:
     }
 
     // Shows the widget and waits (bounded) until it is exposed and initialised.
-    bool ShowAndWait()
-    {
-        show();
-        const QDeadlineTimer deadline(5000);
-        while (!(windowHandle() != nullptr && windowHandle()->isExposed()) && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        // Rendering once creates the context even where the window is not exposed yet.
-        grabFramebuffer();
-        return context() != nullptr && context()->isValid();
-    }
+    bool ShowAndWait() { return gl_test::ShowAndWait(*this); }
 
     void cleanup()
     {

@@ -2,6 +2,7 @@
 // SPL layer, the SPL colours through the main program, and freeing on destruction.
 // World (x, y) lands on pixel (200 + 50x, 150 - 50y) of the 400 x 300 view.
 
+#include "GlTestWidget.h"
 #include "support/LogCapture.h"
 
 #include "src/views/Render/BeamSpeakerEntity.h"
@@ -11,10 +12,6 @@
 #include "src/views/Render/Renderer.h"
 #include "src/views/Render/VenueView3D.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QDir>
-#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -36,16 +33,6 @@ QColor BandColour(double value)
     return kBands[std::clamp(static_cast<int>(std::floor(value)), 0, 9)];
 }
 
-bool ShowAndWait(VenueView3D& view)
-{
-    view.show();
-    const QDeadlineTimer deadline(5000);
-    while (!(view.windowHandle() != nullptr && view.windowHandle()->isExposed()) && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    view.grabFramebuffer();
-    return view.context() != nullptr && view.context()->isValid();
-}
-
 // Paints the view and fails the test on any OpenGL error of the paint: logged by the
 // first check of the run that finds one, left pending once that check has latched.
 QImage Grab(VenueView3D& view, const char* name)
@@ -57,10 +44,7 @@ QImage Grab(VenueView3D& view, const char* name)
     EXPECT_EQ(view.context()->functions()->glGetError(), GLenum(GL_NO_ERROR)) << name;
     view.doneCurrent();
     EXPECT_FALSE(log.contains("OpenGL error")) << name;
-    // Set HALVARD_SCREENSHOT_DIR to keep the frames for a look by eye.
-    const QString folder = qEnvironmentVariable("HALVARD_SCREENSHOT_DIR");
-    if (!folder.isEmpty() && QDir().mkpath(folder))
-        image.save(folder + "/" + name + ".png");
+    gl_test::SaveScreenshot(image, name);
     return image;
 }
 
@@ -109,7 +93,7 @@ protected:
         view.resize(400, 300);
         view.viewport().camera().lookFrom(Vec3(0, 0, 1), Vec3(), Vec3(0, 1, 0), 5000.0);
         view.SetGridLabels("X (m)", "Y (m)", "PLAN VIEW");
-        ASSERT_TRUE(ShowAndWait(view)) << "no OpenGL context";
+        ASSERT_TRUE(gl_test::ShowAndWait(view)) << "no OpenGL context";
         ASSERT_TRUE(view.renderer().mainProgram()) << "main program did not build";
         ASSERT_EQ(view.size(), QSize(400, 300));
     }
@@ -208,7 +192,7 @@ TEST(VenueViewLifetimeTest, DestroyingAShownViewFreesWithItsContext)
     {
         auto view = std::make_unique<VenueView3D>(nullptr);
         view->resize(200, 150);
-        ASSERT_TRUE(ShowAndWait(*view));
+        ASSERT_TRUE(gl_test::ShowAndWait(*view));
         view->addEntity(kept);
         view->addEntity(Field(Vec3(-2, -2, 0), 1.0, 3, 3, std::vector<double>(9, 2.0)));
         Grab(*view, "lifetime");

@@ -1,18 +1,11 @@
 #include "src/views/Render/AdornerEntity.h"
 
+#include "src/views/Render/GeometryGL.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace orvale::view {
-
-namespace {
-
-bool SameBox(const math::BBox& a, const math::BBox& b)
-{
-    return a.Min() == b.Min() && a.Max() == b.Max();
-}
-
-} // namespace
 
 AdornerEntity::AdornerEntity(const std::string& name, Viewport& viewport, EntityPtr owner, double liftDistance)
     : Entity(name)
@@ -22,17 +15,10 @@ AdornerEntity::AdornerEntity(const std::string& name, Viewport& viewport, Entity
 {
     if (m_owner)
         connect(m_owner.get(), &Entity::dirtyChanged, this, &Entity::setDirty);
-    const double p = std::max(viewport.pixelsPerMeter(), Viewport::kMinPixelsPerMeter);
-    if (!math::IsEqual(p, m_scale)) {
-        m_scale = std::max(0.1, p);
-        MarkDirty();
-    }
+    setScale(std::max(viewport.pixelsPerMeter(), Viewport::kMinPixelsPerMeter));
     connect(&viewport, &Viewport::pixelsPerMeterChanged, this, &AdornerEntity::setScale);
     viewport.UpdateBoundingBox();
-    if (!SameBox(viewport.boundingBox(), m_viewBoundingBox)) {
-        m_viewBoundingBox = viewport.boundingBox();
-        MarkDirty();
-    }
+    setBoundingBox(viewport.boundingBox());
     connect(&viewport, &Viewport::boundingBoxChanged, this, &AdornerEntity::setBoundingBox);
     MarkDirty();
 }
@@ -49,7 +35,7 @@ void AdornerEntity::setScale(double pixelsPerMeter)
 
 void AdornerEntity::setBoundingBox(const math::BBox& box)
 {
-    if (SameBox(box, m_viewBoundingBox))
+    if (box == m_viewBoundingBox)
         return;
     m_viewBoundingBox = box;
     MarkDirty();
@@ -65,6 +51,17 @@ math::Vec3 AdornerEntity::LiftVector(double distance) const
 std::string AdornerEntity::NameFor(const char* kind, const EntityPtr& owner)
 {
     return std::string(kind) + "<" + (owner ? owner->name() : std::string("nullptr")) + ">";
+}
+
+void AdornerEntity::DrawHandle(opengl::GeometryGL& geometry, const math::Vec3& centre, double radius,
+                               const QColor& color, bool ringed) const
+{
+    math::Vec3 a;
+    math::Vec3 b;
+    DiscAxes(LiftVector(m_liftDistance), radius, a, b);
+    geometry.addEllipse(centre, a, b, color, 16);
+    if (ringed)
+        geometry.addEllipticalRing(centre, a * 1.5, b * 1.5, 0.2 * radius, color, 16);
 }
 
 void DiscAxes(const math::Vec3& facing, double radius, math::Vec3& axis1, math::Vec3& axis2)

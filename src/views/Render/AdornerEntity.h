@@ -3,7 +3,12 @@
 #include "src/views/Render/Entity.h"
 #include "src/views/Render/Viewport.h"
 
+#include <QColor>
 #include <QPointer>
+
+namespace orvale::opengl {
+class GeometryGL;
+}
 
 namespace orvale::view {
 
@@ -43,6 +48,14 @@ class AdornerEntity : public Entity
     Q_OBJECT
 
 public:
+    // A drag handle as the pick test sees it: a sphere about the handle's centre.
+    struct PickHandle
+    {
+        math::Vec3 centre;
+        double radius = 0.0;
+        AdornerDetail detail = NotPickable;
+    };
+
     AdornerEntity(const std::string& name, Viewport& viewport, EntityPtr owner, double liftDistance);
     ~AdornerEntity() override;
 
@@ -63,6 +76,10 @@ protected:
     math::Vec3 LiftVector(double distance) const;
     // The "name<owner>" text of the subclasses; "nullptr" stands for a missing owner.
     static std::string NameFor(const char* kind, const EntityPtr& owner);
+    // Draws a handle disc of the radius about centre, facing the viewer, with a ring
+    // around it when ringed.
+    void DrawHandle(opengl::GeometryGL& geometry, const math::Vec3& centre, double radius, const QColor& color,
+                    bool ringed) const;
 
     double m_scale = 1.0;
     QPointer<Viewport> m_viewport;

@@ -89,14 +89,8 @@ void BeamSpeakerAdornerEntity::AddHandle(std::shared_ptr<opengl::GeometryGL> geo
                                          AdornerDetail detail, PointId pointId)
 {
     const math::Vec3 centre = point + lift;
-    if (geometry) {
-        math::Vec3 a;
-        math::Vec3 b;
-        DiscAxes(LiftVector(m_liftDistance), size, a, b);
-        geometry->addEllipse(centre, a, b, color, 16);
-        if (PointIsHighlighted(pointId))
-            geometry->addEllipticalRing(centre, a * 1.5, b * 1.5, 0.2 * size, color, 16);
-    }
+    if (geometry)
+        DrawHandle(*geometry, centre, size, color, PointIsHighlighted(pointId));
     if (detail != NotPickable)
         m_handleHits.push_back({centre, 1.2 * size, detail});
 }
@@ -224,7 +218,7 @@ std::shared_ptr<HitPoint> BeamSpeakerAdornerEntity::HitTest(const math::Ray& ray
     if (!m_sideView || !array || !array->visible())
         return nullptr;
     auto first = m_geometries.empty() ? nullptr : m_geometries.front();
-    for (const HandleHit& hit : m_handleHits) {
+    for (const PickHandle& hit : m_handleHits) {
         const double t = IntersectSphere(ray, hit.centre, hit.radius);
         if (t >= 0.0)
             return std::make_shared<HitPoint>(entity, first, ray, hit.detail, t);

@@ -29,13 +29,6 @@ public:
         BottomFront2 = 4
     };
 
-    struct HandleHit
-    {
-        math::Vec3 centre;
-        double radius = 0.0;
-        AdornerDetail detail = NotPickable;
-    };
-
     // The aiming handles each beam panel field moves.
     static const std::map<PropertyFieldId::FieldId, std::vector<PointId>> PROP_TO_POINT_MAP;
 
@@ -60,10 +53,10 @@ public:
     // Marks dirty even when unchanged.
     void setHighlight(PropertyFieldId::FieldId field);
 
-    const std::vector<HandleHit>& handleHits() const { return m_handleHits; }
+    const std::vector<PickHandle>& handleHits() const { return m_handleHits; }
 
 private:
-    std::vector<HandleHit> m_handleHits;
+    std::vector<PickHandle> m_handleHits;
     math::Vec3 m_topRearPoints[2];
     math::Vec3 m_bottomFrontPoints[2];
     math::Vec3 m_steeringPoints[2];

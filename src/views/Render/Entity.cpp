@@ -48,6 +48,12 @@ void Entity::FreeGLResources()
     }
 }
 
+void Entity::ClearGeometries()
+{
+    Entity::FreeGLResources();
+    m_geometries.clear();
+}
+
 void Entity::MarkDirty()
 {
     if (m_dirty)

@@ -104,6 +104,9 @@ protected:
     // Marks the entity dirty: a clean entity empties its redraw set and emits
     // dirtyChanged(true); an entity that is already dirty is left alone.
     void MarkDirty();
+    // Frees the GPU objects of the listed geometries (this class's own free, not an
+    // override's) and empties the list; called by rebuilds before they refill it.
+    void ClearGeometries();
 
     // The drawable pieces, in drawing order; filled by RebuildGeometry or the constructor.
     std::vector<std::shared_ptr<Geometry>> m_geometries;

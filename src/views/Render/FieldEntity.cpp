@@ -154,11 +154,7 @@ bool FieldEntity::RebuildDirtyGeometry()
         return true;
     geometryDirty_ = false;
 
-    for (auto& geometry : m_geometries) {
-        if (geometry)
-            geometry->FreeGLResources();
-    }
-    m_geometries.clear();
+    ClearGeometries();
 
     if (!tiler_->BuildTiles(gridWidth_, gridHeight_, kTileSize, kTileSize)) {
         DuskwingLogger::instance()->log(LogLevel::Error, "Failed to create texture tiling");

@@ -278,7 +278,7 @@ void GeometryGL::addLine(const math::Vec3& p1, const math::Vec3& p2, QColor c1, 
         return;
 
     const math::Vec3 t = d / length;
-    const math::Vec3 s = t.Cross(normal).Normalized().Normalized() * (width / 2.0);
+    const math::Vec3 s = t.Cross(normal).Normalized() * (width / 2.0);
     if (pattern.empty()) {
         addQuad(p1 + s, p2 + s, p2 - s, p1 - s, c1, c2, c2, c1, false);
         return;

@@ -241,11 +241,7 @@ bool GridEntity::RebuildGeometry()
 {
     if (!m_refreshed)
         return false;
-    for (auto& geometry : m_geometries) {
-        if (geometry)
-            geometry->FreeGLResources();
-    }
-    m_geometries.clear();
+    ClearGeometries();
 
     auto lines = std::make_shared<opengl::GeometryGL>();
     m_geometries.push_back(lines);

@@ -8,18 +8,6 @@ bool OpenGLLineShader::s_enabled = true;
 
 namespace {
 
-const char* const kCoreLineFragmentSource = R"(#version 150 core
-in highp vec3 vert;
-in highp vec3 vertNormal;
-in highp vec4 colorOut;
-out highp vec4 fragColor;
-uniform highp vec3 lightPos;
-void main()
-{
-    fragColor = colorOut;
-}
-)";
-
 // texture = (tx, ty): the sign of tx tells the end (negative: the segment's first point,
 // A) and |tx| - 1 is the width in pixels; the sign of ty tells the side. The normal slot
 // holds a point further along the segment, so both ends see the same direction. Each
@@ -136,7 +124,7 @@ std::unique_ptr<QOpenGLShaderProgram> OpenGLLineShader::MakeLineShader(
     auto program = std::make_unique<QOpenGLShaderProgram>();
     const bool core = UseCoreProfileShaders();
     if (!BuildShaderProgram(*program, core ? kCoreVertexSource : kLegacyLineVertexSource,
-                            core ? kCoreLineFragmentSource : kLegacyLineFragmentSource, attributeNames))
+                            core ? kCoreFragmentSource : kLegacyLineFragmentSource, attributeNames))
         return nullptr;
     return program;
 }

@@ -25,8 +25,6 @@ void main()
 }
 )";
 
-namespace {
-
 const char* const kCoreFragmentSource = R"(#version 150
 in highp vec3 vert;
 in highp vec3 vertNormal;
@@ -38,6 +36,8 @@ void main()
     fragColor = colorOut;
 }
 )";
+
+namespace {
 
 const char* const kLegacyVertexSource = R"(attribute vec3 vertex;
 attribute vec3 normal;

@@ -27,7 +27,8 @@ bool BuildShaderProgram(QOpenGLShaderProgram& program, const char* vertexSource,
 // True when the application's default surface format asks for a core profile.
 bool UseCoreProfileShaders();
 
-// The main program's core-profile vertex source, which the line program shares.
+// The main program's core-profile sources, which the line program shares.
 extern const char* const kCoreVertexSource;
+extern const char* const kCoreFragmentSource;
 
 } // namespace orvale::opengl

@@ -104,14 +104,8 @@ void QuadAdornerEntity::AddHandle(const std::shared_ptr<opengl::GeometryGL>& geo
                                   AdornerDetail detail, PointId point)
 {
     const math::Vec3 centre = position + offset;
-    if (geometry) {
-        math::Vec3 a;
-        math::Vec3 b;
-        DiscAxes(LiftVector(m_liftDistance), radius, a, b);
-        geometry->addEllipse(centre, a, b, color, 16);
-        if (PointIsHighlighted(point))
-            geometry->addEllipticalRing(centre, a * 1.5, b * 1.5, 0.2 * radius, color, 16);
-    }
+    if (geometry)
+        DrawHandle(*geometry, centre, radius, color, PointIsHighlighted(point));
     if (detail != NotPickable)
         m_pickHandles.push_back({centre, 2.0 * radius, detail});
 }
@@ -198,9 +192,7 @@ std::shared_ptr<HitPoint> QuadAdornerEntity::HitTest(const math::Ray& ray, Entit
     if (!std::dynamic_pointer_cast<QuadEntity>(m_owner))
         return nullptr;
     const auto& c = m_corners;
-    double t = IntersectTriangle(local.Origin(), local.Direction(), c[0], c[1], c[2]);
-    if (t < 0.0)
-        t = IntersectTriangle(local.Origin(), local.Direction(), c[2], c[3], c[0]);
+    const double t = IntersectQuad(local.Origin(), local.Direction(), c[0], c[1], c[2], c[3]);
     if (t < 0.0)
         return nullptr;
     return std::make_shared<HitPoint>(m_owner, first, ray, Body, t);

@@ -46,13 +46,6 @@ public:
         PointRotation = 9
     };
 
-    struct PickHandle
-    {
-        math::Vec3 centre;
-        double radius = 0.0;
-        AdornerDetail detail = NotPickable;
-    };
-
     // The handles each surface panel field moves.
     static const std::map<PropertyFieldId::FieldId, std::vector<PointId>> PROP_TO_POINT_MAP;
 

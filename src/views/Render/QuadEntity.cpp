@@ -58,6 +58,13 @@ double IntersectTriangle(const math::Vec3& origin, const math::Vec3& direction, 
     return t < kMinHitDistance ? -1.0 : t;
 }
 
+double IntersectQuad(const math::Vec3& origin, const math::Vec3& direction, const math::Vec3& a,
+                     const math::Vec3& b, const math::Vec3& c, const math::Vec3& d)
+{
+    const double t = IntersectTriangle(origin, direction, a, b, c);
+    return t >= 0.0 ? t : IntersectTriangle(origin, direction, c, d, a);
+}
+
 QuadEntity::QuadEntity(const std::string& name, const math::Vec3& p1, const math::Vec3& p2, const math::Vec3& p3,
                        const math::Vec3& p4, double listenerHeight, double rotation, QColor color)
     : Entity(name)
@@ -158,11 +165,7 @@ void QuadEntity::setPosition(const math::Vec3& offset)
 
 bool QuadEntity::RebuildGeometry()
 {
-    for (auto& geometry : m_geometries) {
-        if (geometry)
-            geometry->FreeGLResources();
-    }
-    m_geometries.clear();
+    ClearGeometries();
 
     auto fill = std::make_shared<opengl::GeometryGL>();
     QColor fillColour(128, 128, 128);
@@ -191,9 +194,7 @@ std::shared_ptr<HitPoint> QuadEntity::HitTest(const math::Ray& ray, EntityPtr se
     const math::Vec3& O = local.Origin();
     const math::Vec3& d = local.Direction();
 
-    double t = IntersectTriangle(O, d, m_p1, m_p2, m_p3);
-    if (t < 0.0)
-        t = IntersectTriangle(O, d, m_p3, m_p4, m_p1);
+    const double t = IntersectQuad(O, d, m_p1, m_p2, m_p3, m_p4);
     if (t >= 0.0)
         return std::make_shared<HitPoint>(self, m_geometries.front(), ray, 1, t);
 

@@ -81,4 +81,9 @@ private:
 double IntersectTriangle(const math::Vec3& origin, const math::Vec3& direction, const math::Vec3& a,
                          const math::Vec3& b, const math::Vec3& c);
 
+// The ray parameter of a hit on the quad split into triangles (a, b, c) and (c, d, a),
+// the first tested first, or a negative value for a miss.
+double IntersectQuad(const math::Vec3& origin, const math::Vec3& direction, const math::Vec3& a,
+                     const math::Vec3& b, const math::Vec3& c, const math::Vec3& d);
+
 } // namespace orvale::view

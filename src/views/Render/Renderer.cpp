@@ -106,7 +106,7 @@ void Renderer::SaveLoadVertexAttributeSettings(bool save)
     }
 }
 
-bool Renderer::PrepareProgram(QOpenGLShaderProgram* program)
+bool Renderer::PrepareProgram(QOpenGLShaderProgram* program, Locations& locations)
 {
     if (program == nullptr) {
         LogError("Shader was null");
@@ -116,34 +116,26 @@ bool Renderer::PrepareProgram(QOpenGLShaderProgram* program)
         LogError("Unable to bind shader");
         return false;
     }
+    locations.projMatrix = program->uniformLocation("projMatrix");
+    locations.mvMatrix = program->uniformLocation("mvMatrix");
+    locations.normalMatrix = program->uniformLocation("normalMatrix");
+    locations.lightPos = program->uniformLocation("lightPos");
+    locations.colorMap = program->uniformLocation("colorMap");
+    program->setUniformValue(locations.lightPos, kLightPos);
+    program->release();
     return true;
 }
 
 void Renderer::MakeMainShader()
 {
     m_mainProgram = opengl::MakeShader(kAttributeNames);
-    if (!PrepareProgram(m_mainProgram.get()))
-        return;
-    m_main.projMatrix = m_mainProgram->uniformLocation("projMatrix");
-    m_main.mvMatrix = m_mainProgram->uniformLocation("mvMatrix");
-    m_main.normalMatrix = m_mainProgram->uniformLocation("normalMatrix");
-    m_main.lightPos = m_mainProgram->uniformLocation("lightPos");
-    m_main.colorMap = m_mainProgram->uniformLocation("colorMap");
-    m_mainProgram->setUniformValue(m_main.lightPos, kLightPos);
-    m_mainProgram->release();
+    PrepareProgram(m_mainProgram.get(), m_main);
 }
 
 void Renderer::MakeLineShader()
 {
     m_lineProgram = std::shared_ptr<QOpenGLShaderProgram>(opengl::OpenGLLineShader::MakeLineShader(kAttributeNames));
-    if (!PrepareProgram(m_lineProgram.get()))
-        return;
-    m_line.projMatrix = m_lineProgram->uniformLocation("projMatrix");
-    m_line.mvMatrix = m_lineProgram->uniformLocation("mvMatrix");
-    m_line.normalMatrix = m_lineProgram->uniformLocation("normalMatrix");
-    m_line.lightPos = m_lineProgram->uniformLocation("lightPos");
-    m_lineProgram->setUniformValue(m_line.lightPos, kLightPos);
-    m_lineProgram->release();
+    PrepareProgram(m_lineProgram.get(), m_line);
 }
 
 void Renderer::BindShader(std::shared_ptr<QOpenGLShaderProgram> program)

@@ -60,10 +60,10 @@ public:
 
     const std::shared_ptr<QOpenGLShaderProgram>& mainProgram() const { return m_mainProgram; }
     const std::shared_ptr<QOpenGLShaderProgram>& lineProgram() const { return m_lineProgram; }
-    const std::vector<VertexAttributeState>& savedVertexAttributes() const { return m_savedAttributes; }
 
 private:
-    struct MainLocations
+    // Uniform locations of one program; -1 where the program has no such uniform.
+    struct Locations
     {
         int projMatrix = -1;
         int mvMatrix = -1;
@@ -71,22 +71,16 @@ private:
         int lightPos = -1;
         int colorMap = -1;
     };
-    struct LineLocations
-    {
-        int projMatrix = -1;
-        int mvMatrix = -1;
-        int normalMatrix = -1;
-        int lightPos = -1;
-    };
 
-    // Binds program, looks the locations up and sets the light; false when it failed.
-    bool PrepareProgram(QOpenGLShaderProgram* program);
+    // Binds program, looks the locations up, sets the light and releases it again;
+    // false when it failed.
+    bool PrepareProgram(QOpenGLShaderProgram* program, Locations& locations);
 
     VenueView3D& m_view;
     std::shared_ptr<QOpenGLShaderProgram> m_mainProgram;
-    MainLocations m_main;
+    Locations m_main;
     std::shared_ptr<QOpenGLShaderProgram> m_lineProgram;
-    LineLocations m_line;
+    Locations m_line;
     std::shared_ptr<QOpenGLShaderProgram> m_boundProgram;
     QColor m_backgroundColor{0x14, 0x14, 0x14};
     std::vector<VertexAttributeState> m_savedAttributes;

@@ -41,15 +41,6 @@ SpeakerEntity::SpeakerEntity(const std::string& name, const math::Vec3& centre, 
     MarkDirty();
 }
 
-void SpeakerEntity::ClearGeometries()
-{
-    for (auto& geometry : m_geometries) {
-        if (geometry)
-            geometry->FreeGLResources();
-    }
-    m_geometries.clear();
-}
-
 void SpeakerEntity::AddEdgedQuads(const EdgedQuads& quads, int index, math::Vec3 offset)
 {
     auto geometry = std::make_shared<opengl::GeometryGL>();
@@ -148,9 +139,7 @@ std::shared_ptr<HitPoint> SpeakerEntity::HitTest(const math::Ray& ray, EntityPtr
         {{lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {hi.x, lo.y, hi.z}, {lo.x, lo.y, hi.z}}, // y = min
     };
     for (const auto& f : faces) {
-        double t = IntersectTriangle(local.Origin(), local.Direction(), f[0], f[1], f[2]);
-        if (t < 0.0)
-            t = IntersectTriangle(local.Origin(), local.Direction(), f[2], f[3], f[0]);
+        const double t = IntersectQuad(local.Origin(), local.Direction(), f[0], f[1], f[2], f[3]);
         if (t >= 0.0)
             return std::make_shared<HitPoint>(self, m_geometries.front(), ray, 1, t);
     }

@@ -77,10 +77,6 @@ public slots:
     void setSelectedColor(QColor color);
     void setUnselectedColor(QColor color);
 
-protected:
-    // Releases the geometries and empties the list.
-    void ClearGeometries();
-
 private:
     // Applies new yaw and pitch to the transform.
     void Turn(double newPitch, double newYaw);

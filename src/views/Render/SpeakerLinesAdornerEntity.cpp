@@ -43,9 +43,7 @@ std::shared_ptr<HitPoint> HitPickQuad(const math::Ray& ray, const std::array<mat
 {
     if (!std::dynamic_pointer_cast<SpeakerEntity>(owner))
         return nullptr;
-    double t = IntersectTriangle(ray.Origin(), ray.Direction(), quad[0], quad[1], quad[2]);
-    if (t < 0.0)
-        t = IntersectTriangle(ray.Origin(), ray.Direction(), quad[2], quad[3], quad[0]);
+    const double t = IntersectQuad(ray.Origin(), ray.Direction(), quad[0], quad[1], quad[2], quad[3]);
     if (t < 0.0)
         return nullptr;
     return std::make_shared<HitPoint>(owner, geometry, ray, Body, t);

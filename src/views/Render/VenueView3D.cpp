@@ -165,21 +165,16 @@ void VenueView3D::doRedrawIfNeeded()
         return;
     m_drawListChanged = false;
     Camera& camera = m_viewport.camera();
+    const bool moved = m_viewport.scalingChanged() || camera.changed();
     if (m_viewport.scalingChanged()) {
         m_viewport.UpdateScaling();
         m_viewport.setScalingChanged(false);
-        if (camera.changed())
-            camera.BuildMatrix();
-        camera.setChanged(false);
-        RefreshGrid();
-    } else if (camera.changed()) {
-        m_viewport.setScalingChanged(false);
-        camera.BuildMatrix();
-        camera.setChanged(false);
-        RefreshGrid();
-    } else if (isGridDirty()) {
-        RefreshGrid();
     }
+    if (camera.changed())
+        camera.BuildMatrix();
+    camera.setChanged(false);
+    if (moved || isGridDirty())
+        RefreshGrid();
     update();
 }
 

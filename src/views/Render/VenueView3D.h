@@ -58,7 +58,6 @@ public:
     bool isGridDirty() const;
 
     bool isRedrawNeeded() const;
-    bool drawListChanged() const { return m_drawListChanged; }
 
     std::list<EntityPtr>& drawList() { return m_drawList; }
     const std::list<EntityPtr>& drawList() const { return m_drawList; }
@@ -67,7 +66,6 @@ public:
     const std::shared_ptr<SelectionBoxEntity>& selectionBox() const { return m_selectionBox; }
     const std::shared_ptr<GridEntity>& grid() const { return m_grid; }
     Renderer& renderer() { return *m_renderer; }
-    const QTimer& redrawTimer() const { return m_redrawTimer; }
 
 public slots:
     void doRedrawIfNeeded();

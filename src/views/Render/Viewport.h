@@ -60,7 +60,6 @@ public:
     int height() const { return m_height; }
     const math::Mat4& projection() const { return m_projection; }
     const math::BBox& boundingBox() const { return m_boundingBox; }
-    const math::Vec3& anchoredPoint() const { return m_anchoredPoint; }
     const math::Vec3& anchor() const { return m_anchor; }
     bool hasAnchor() const { return m_anchor.x >= 0.0; }
     // Forgets the anchor, as when a stored camera is restored.
