@@ -50,6 +50,7 @@ public:
     // The inset rectangle in widget pixels; QRect() before the first Refresh.
     QRect gridScreenRect() const { return m_gridRect; }
     int leftMargin() const { return m_leftMargin; }
+    int topMargin() const { return m_topMargin; }
     int rightMargin() const { return m_rightMargin; }
     int bottomMargin() const { return m_bottomMargin; }
     bool metric() const { return m_metric; }

@@ -59,6 +59,11 @@ public:
     bool updatePropertyValue(const QString& name, const QVariant& value);
     BindableProperty* findProperty(const QString& name) const;
 
+    // Lets the panel drop its focus, so that an open edit is committed to the entity
+    // active until now. Also called by the editing adapters before they change the
+    // selection from a view.
+    void commitPanelEdit();
+
     Id activeId() const { return m_activeId; }
     Id previousId() const { return m_previousId; }
 
@@ -80,10 +85,6 @@ private slots:
 private:
     // The entity panel values go to: the active id, else the previous one (kNoId: none).
     Id targetId() const;
-    // Lets the panel drop its focus, so that an open edit is committed to the entity
-    // active until now.
-    void commitPanelEdit();
-
     std::vector<std::shared_ptr<EntitySelectionData>> m_rows;
     TabUtil::TabId m_tab;
     Id m_activeId = kNoId;
