@@ -4,6 +4,7 @@
 #include "src/data/Commands/CommandProcessor.h"
 #include "src/data/Commands/GenericFunctorCommand.h"
 #include "src/data/Commands/IterativeUndoOperation.h"
+#include "src/data/Commands/ScopedUndoGroup.h"
 #include "src/data/Logging/DuskwingLogger.h"
 #include "src/data/Nodes/NodeClipboard.h"
 #include "src/data/Nodes/NodeSerializationHelper.h"
@@ -1327,34 +1328,90 @@ void ModelAdapter::AdjustVectorToFitInRange(math::Vec3&)
 // Generic undoable property edits
 // ---------------------------------------------------------------------------------------
 
-void ModelAdapter::SetValue(std::shared_ptr<Node>, PropertyFieldId::FieldId, double, bool)
+template <typename T>
+void ModelAdapter::ProcessGenericValue(std::shared_ptr<Node> node, PropertyFieldId::FieldId field, T value,
+                                       bool record, const FuncEntry<T>* table,
+                                       void (ModelAdapter::*reentry)(std::shared_ptr<Node>, PropertyFieldId::FieldId,
+                                                                     T, bool))
 {
+    if (table == nullptr) {
+        LogError("Missing table in process generic value");
+        return;
+    }
+    const std::shared_ptr<view::Entity> entity = node ? FirstEntity(node->id()) : nullptr;
+    if (!entity) {
+        LogError("Mismatched entity in model adapter set value");
+        return;
+    }
+    const FuncEntry<T>* row = table;
+    for (; !row->undoText.isEmpty(); ++row) {
+        if (row->id == field)
+            break;
+    }
+    if (row->undoText.isEmpty()) {
+        LogError("Unknown field id in process generic value");
+        return;
+    }
+    const T old = row->getter(entity);
+    const QString text = row->undoText.arg(QString::fromStdString(node->name()));
+    auto apply = [this, reentry, node, field](const T& v) {
+        (this->*reentry)(node, field, v, false);
+        SetPanelValue(node, field, v);
+    };
+    if (ExecuteEdit(node, field, record, text, [apply, value] { apply(value); }, [apply, old] { apply(old); }))
+        return;
+    row->entitySetter(entity, value);
+    row->nodeSetter(node, value);
+    emit entitiesChanged();
 }
 
-void ModelAdapter::SetIntValue(std::shared_ptr<Node>, PropertyFieldId::FieldId, int, bool)
+void ModelAdapter::SetValue(std::shared_ptr<Node> node, PropertyFieldId::FieldId field, double value, bool record)
 {
+    ProcessGenericValue<double>(node, field, value, record, DoubleUpdateFunctions(), &ModelAdapter::SetValue);
 }
 
-void ModelAdapter::SetBool(std::shared_ptr<Node>, PropertyFieldId::FieldId, bool, bool)
+void ModelAdapter::SetIntValue(std::shared_ptr<Node> node, PropertyFieldId::FieldId field, int value, bool record)
 {
+    ProcessGenericValue<int>(node, field, value, record, IntegerUpdateFunctions(), &ModelAdapter::SetIntValue);
 }
 
-void ModelAdapter::SetColor(std::shared_ptr<Node>, PropertyFieldId::FieldId, QColor, bool)
+void ModelAdapter::SetBool(std::shared_ptr<Node> node, PropertyFieldId::FieldId field, bool value, bool record)
 {
+    ProcessGenericValue<bool>(node, field, value, record, BoolUpdateFunctions(), &ModelAdapter::SetBool);
 }
 
-void ModelAdapter::SetString(std::shared_ptr<Node>, PropertyFieldId::FieldId, std::string, bool)
+void ModelAdapter::SetColor(std::shared_ptr<Node> node, PropertyFieldId::FieldId field, QColor value, bool record)
 {
+    ProcessGenericValue<QColor>(node, field, value, record, QColorUpdateFunctions(), &ModelAdapter::SetColor);
 }
 
-void ModelAdapter::ModifyVisibility(std::shared_ptr<Node>, PropertyFieldId::FieldId, bool, bool)
+void ModelAdapter::SetString(std::shared_ptr<Node> node, PropertyFieldId::FieldId field, std::string value,
+                             bool record)
 {
+    ProcessGenericValue<std::string>(node, field, value, record, StringUpdateFunctions(), &ModelAdapter::SetString);
 }
 
-bool ModelAdapter::ExecuteEdit(std::shared_ptr<Node>, PropertyFieldId::FieldId, bool, const QString&,
-                               std::function<void()>, std::function<void()>)
+void ModelAdapter::ModifyVisibility(std::shared_ptr<Node> node, PropertyFieldId::FieldId field, bool visible,
+                                    bool record)
 {
-    return true;
+    ProcessGenericValue<bool>(node, field, visible, record, BoolUpdateFunctions(), &ModelAdapter::ModifyVisibility);
+    if (m_splAdapter != nullptr)
+        m_splAdapter->HandleEntityVisibility(node);
+}
+
+bool ModelAdapter::ExecuteEdit(std::shared_ptr<Node> node, PropertyFieldId::FieldId field, bool record,
+                               const QString& undoText, std::function<void()> doFunction,
+                               std::function<void()> undoFunction)
+{
+    const bool editable = IsEditable(node, field);
+    if (!editable)
+        return true;
+    if (record) {
+        CommandProcessor::Instance()->Execute(
+            GenericFunctorCommand(undoText, std::move(doFunction), std::move(undoFunction)));
+        return true;
+    }
+    return false;
 }
 
 std::shared_ptr<view::Entity> ModelAdapter::CreateQuadEntityFromNode(std::shared_ptr<Node> node)
