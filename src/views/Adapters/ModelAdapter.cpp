@@ -1433,31 +1433,130 @@ std::shared_ptr<view::Entity> ModelAdapter::CreateQuadEntityFromNode(std::shared
 // Copy, paste and names
 // ---------------------------------------------------------------------------------------
 
-void ModelAdapter::CopySelectedEntities(bool, bool)
+namespace {
+
+NodeClipboard::NODE_REC_TYPE MakeRecord(const std::shared_ptr<Node>& node)
 {
+    NodeClipboard::NODE_REC_TYPE record;
+    record.typeName = node->TypeName();
+    node->ToPropertyMap(record.properties);
+    for (const auto& child : node->children()) {
+        if (child)
+            record.children.push_back(MakeRecord(child));
+    }
+    return record;
+}
+
+// A fresh node from a record and its children; null when the record does not read
+// back (its children that do not read back are left out).
+std::shared_ptr<Node> BuildNode(const NodeClipboard::NODE_REC_TYPE& record)
+{
+    std::shared_ptr<Node> node = NodeSerializationHelper::CreateNodeFromPropertyMap(record.typeName, record.properties);
+    if (!node)
+        return nullptr;
+    for (const auto& childRecord : record.children) {
+        if (std::shared_ptr<Node> child = BuildNode(childRecord))
+            node->AddChild(child);
+    }
+    return node;
+}
+
+} // namespace
+
+void ModelAdapter::CopySelectedEntities(bool skipLocked, bool cut)
+{
+    NodeClipboard::RecordList records;
+    for (const unsigned long long id : SelectedIds()) {
+        const std::shared_ptr<Node> node = FirstNode(id);
+        if (!node)
+            continue;
+        if (skipLocked && IsLocked(node))
+            continue;
+        records.push_back(MakeRecord(node));
+    }
+    NodeClipboard::instance().setClipboard(std::move(records), cut);
 }
 
 void ModelAdapter::PasteEntities()
 {
+    const NodeClipboard::RecordList records = NodeClipboard::instance().getClipboard();
+    const bool cut = NodeClipboard::instance().isCutOperation();
+    if (records.empty())
+        return;
+    const ItemPlacement::Operation operation = cut ? ItemPlacement::Operation::PasteCut
+                                                   : ItemPlacement::Operation::PasteCopy;
+    std::unique_ptr<ScopedUndoGroup> group;
+    std::vector<std::shared_ptr<PhysicalNode>> toPlace;
+    for (const auto& record : records) {
+        const std::shared_ptr<Node> node = BuildNode(record);
+        if (!node || !IsPasteable(node))
+            continue;
+        if (!group && records.size() > 1)
+            group = std::make_unique<ScopedUndoGroup>(QStringLiteral("Paste"));
+        SetLock(node, false);
+        if (auto physical = std::dynamic_pointer_cast<PhysicalNode>(node))
+            toPlace.push_back(physical);
+        else
+            AddNode(node, true, true, true, GroupPos::Single);
+        node->setName(CreatePasteName(node->name()));
+    }
+    if (m_itemPlacement && m_planView) {
+        m_planView->viewport().UpdateBoundingBox();
+        m_itemPlacement->Place(toPlace, IsMetric(), m_planView->viewport().boundingBox(), operation, true);
+    }
+    for (std::size_t i = 0; i < toPlace.size(); ++i)
+        AddNode(toPlace[i], true, true, false, PositionInGroup(i, toPlace.size()));
+    std::vector<std::shared_ptr<view::Entity>> pasted;
+    for (const auto& node : toPlace) {
+        for (const auto& entity : m_associations.GetAssociated<view::Entity>(node->id())) {
+            if (entity && IsSelectable(entity))
+                pasted.push_back(entity);
+        }
+    }
+    if (!pasted.empty())
+        ChangeEntitySelection(true, pasted, true, false);
 }
 
-std::shared_ptr<Node> ModelAdapter::FindName(const std::string&, int) const
+std::shared_ptr<Node> ModelAdapter::FindName(const std::string& name, int skip) const
 {
+    const std::shared_ptr<Node> root = venueRoot();
+    if (!root)
+        return nullptr;
+    for (TreeIterT<Node> it(root); !it.AtEnd(); ++it) {
+        if ((*it)->name() != name)
+            continue;
+        if (skip <= 0)
+            return *it;
+        --skip;
+    }
     return nullptr;
 }
 
 std::string ModelAdapter::CreatePasteName(const std::string& name) const
 {
-    return name;
+    if (!FindName(name, 0))
+        return name;
+    const QString source = QString::fromStdString(name);
+    for (int n = 1;; ++n) {
+        const std::string candidate = QStringLiteral("Copy %1 of %2").arg(QString::number(n), source).toStdString();
+        if (!FindName(candidate, 0))
+            return candidate;
+    }
 }
 
 std::string ModelAdapter::GetUniqueName(const std::shared_ptr<Node>& node)
 {
-    return BaseName(node);
+    const QString base = QString::fromStdString(BaseName(node));
+    for (int n = 1;; ++n) {
+        const std::string candidate = QStringLiteral("%1 %2").arg(base, QString::number(n)).toStdString();
+        if (!FindName(candidate, 0))
+            return candidate;
+    }
 }
 
 int ModelAdapter::ItemCount(const std::shared_ptr<Node>&) const
 {
     return static_cast<int>(m_associations.entities().size());
 }
+
 } // namespace orvale
