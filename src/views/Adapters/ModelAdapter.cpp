@@ -1051,6 +1051,9 @@ void ModelAdapter::PanToShow(view::VenueView3D* view, const math::BBox& box)
         return;
     const double ppm = std::max(view->viewport().pixelsPerMeter(), view::Viewport::kMinPixelsPerMeter);
     const math::Vec3 margin(15.0 / ppm, 15.0 / ppm, 15.0 / ppm);
+    // The grid covers the visible area as of its last layout; lay it out for the
+    // present camera first, so that two pans in a row do not both count.
+    view->grid()->Refresh(view->viewport());
     const math::Vec3 low = box.Min() - margin;
     const math::Vec3 high = box.Max() + margin;
     const math::BBox visible = view->grid()->boundingBox();
@@ -1079,6 +1082,7 @@ void ModelAdapter::PanToCenter(view::VenueView3D* view, const math::Vec3& centre
         return;
     view::Viewport& viewport = view->viewport();
     viewport.UpdateBoundingBox();
+    view->grid()->Refresh(viewport);
     const math::Vec3 axes = viewport.camera().worldRight() + viewport.camera().worldUp();
     const math::Vec3 offset = centre - view->grid()->boundingBox().Center();
     viewport.MoveCamera(math::Vec3(offset.x * axes.x, offset.y * axes.y, offset.z * axes.z));
