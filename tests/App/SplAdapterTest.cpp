@@ -34,6 +34,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <set>
 #include <thread>
 
@@ -401,4 +402,260 @@ TEST_F(SplAdapterTest, ASurfaceRemovedBeforeItsGridWasSentNeverReachesTheEngine)
     EXPECT_EQ(std::find(chunks.begin(), chunks.end(), chunk), chunks.end());
     EXPECT_EQ(adapter->fieldManager().OwnerOf(chunk), -1);
     EXPECT_EQ(engine->GetData(chunk->id), nullptr);
+}
+
+namespace {
+
+// A result set with one level per point and a chosen extent.
+class RangeDataSet : public acoustics::DataSet
+{
+public:
+    RangeDataSet(std::vector<double> levels, double maximum) : m_levels(std::move(levels)), m_maximum(maximum) {}
+    void GetSPL(LevelList& levels, acoustics::Bandwidth, double) override
+    {
+        for (std::size_t i = 0; i < m_levels.size(); ++i)
+            levels.emplace_back(i, m_levels[i]);
+    }
+    void GetMinMax(double& minimum, double& maximum) const override
+    {
+        minimum = m_maximum - 40.0;
+        maximum = m_maximum;
+    }
+
+private:
+    std::vector<double> m_levels;
+    double m_maximum;
+};
+
+// The adapter with results handed in by the test in place of the engine side: no
+// handler takes the adapter's messages, and the test posts results as the engine side.
+class SplAdapterResultsTest : public project_test::ProjectFixture
+{
+protected:
+    void SetUp() override
+    {
+        ProjectFixture::SetUp();
+        panel = std::make_unique<SplPropertiesControl>();
+        adapter = std::make_unique<SplAdapter>(panel.get());
+        panel->setPropertyEventListener(adapter.get());
+        adapter->setMedialPlaneFunction(MedialPlane);
+        // An array without modules: it makes layers shown, and the engine computes nothing.
+        array = BeamSpeakerClusterNode::Create(acoustics::LoudspeakerCluster::create());
+        root()->AddChild(array);
+        adapter->VenueChanged(VenueNodeAdded, array);
+        floor = Floor("Floor", 2.0);
+        root()->AddChild(floor);
+        adapter->VenueChanged(VenueNodeAdded, floor);
+        chunk = ChunkOf(floor);
+        ASSERT_TRUE(chunk);
+        // The grid is cut once its add message is on its way to the engine side.
+        ASSERT_TRUE(Pump([&] { return adapter->fieldManager().OwnerOf(chunk) == 0; }));
+    }
+
+    void TearDown() override
+    {
+        adapter.reset();
+        panel.reset();
+        ProjectFixture::TearDown();
+    }
+
+    std::shared_ptr<field::FieldChunk> ChunkOf(const std::shared_ptr<Node>& node) const
+    {
+        for (const auto& pairing : adapter->pairings())
+            if (pairing.node == node)
+                return pairing.chunk;
+        return {};
+    }
+    std::shared_ptr<view::FieldEntity> LayerOf(const std::shared_ptr<Node>& node) const
+    {
+        for (const auto& pairing : adapter->pairings())
+            if (pairing.node == node)
+                return pairing.entity;
+        return {};
+    }
+
+    // Results for the chunk's points (one level each, or the given ones) as the engine
+    // side posts them, handled by the adapter's next ticks.
+    void Deliver(const std::shared_ptr<field::FieldChunk>& target, double maximum, std::vector<double> levels = {})
+    {
+        std::shared_ptr<acoustics::FieldPointsData> results;
+        {
+            std::lock_guard<std::recursive_timed_mutex> guard(target->lock);
+            results = std::make_shared<acoustics::FieldPointsData>(target->points);
+            if (levels.empty())
+                levels.assign(target->points.getNumPoints(), maximum);
+        }
+        field_test::WaitPast(acoustics::steadyMilliseconds());
+        results->setDataSet(std::make_shared<RangeDataSet>(std::move(levels), maximum));
+        target->SetData(results);
+        adapter->engineMessenger()->PostFieldMessage(field::FieldMessage::Recalculate, {target});
+        ASSERT_TRUE(Pump([&] { return adapter->fieldManager().MessageCount(field::FieldManager::kUiSide) == 0; }));
+    }
+
+    void Finish()
+    {
+        adapter->engineMessenger()->PostFieldEvent(field::FieldMessage::CalculationFinished);
+        ASSERT_TRUE(Pump([&] { return adapter->fieldManager().MessageCount(field::FieldManager::kUiSide) == 0; }));
+    }
+
+    ProjectSettings* settings() const { return document()->projectSettings(); }
+    double shown(PropertyFieldId::FieldId id) const
+    {
+        return panel->findProperty(PropertyFieldId::ItemString(id))->boundValue().toDouble();
+    }
+
+    std::unique_ptr<SplPropertiesControl> panel;
+    std::unique_ptr<SplAdapter> adapter;
+    std::shared_ptr<BeamSpeakerClusterNode> array;
+    std::shared_ptr<QuadNode> floor;
+    std::shared_ptr<field::FieldChunk> chunk;
+};
+
+} // namespace
+
+TEST_F(SplAdapterResultsTest, AFinishedCalculationFitsTheRangeToTheVisibleData)
+{
+    struct Case
+    {
+        double maximum;
+        double low, high; // expected range afterwards
+    };
+    // 30 dB wide below the rounded maximum, the top at most 132, the bottom at least 36;
+    // a maximum of 30 dB or less, or one that leaves no room above 36, changes nothing.
+    const Case cases[] = {{97.6, 68.0, 98.0}, {140.0, 102.0, 132.0}, {50.2, 36.0, 50.0},
+                          {30.0, 36.0, 50.0}, {97.5, 68.0, 98.0},    {35.2, 68.0, 98.0}};
+    ASSERT_TRUE(settings()->splAutoAdjustRange());
+    for (const Case& c : cases) {
+        Deliver(chunk, c.maximum);
+        ASSERT_TRUE(LayerOf(floor)->visible()) << c.maximum;
+        Finish();
+        EXPECT_EQ(settings()->splLowValue(), c.low) << c.maximum;
+        EXPECT_EQ(settings()->splHighValue(), c.high) << c.maximum;
+        EXPECT_EQ(shown(PropertyFieldId::Spl_Min_dB), c.low) << c.maximum;
+        EXPECT_EQ(shown(PropertyFieldId::Spl_Max_dB), c.high) << c.maximum;
+        EXPECT_EQ(adapter->colorAdapter().low(), c.low);
+        EXPECT_EQ(adapter->colorAdapter().high(), c.high);
+    }
+
+    // Without automatic adjustment the end of a calculation leaves the range alone; the
+    // panel's button still fits it.
+    adapter->SetAutoAdjustRange(false);
+    Deliver(chunk, 120.2);
+    Finish();
+    EXPECT_EQ(settings()->splHighValue(), 98.0);
+    panel->onBoundPropertyChanged(BoundPropertyEvent::ValueChanged,
+                                  PropertyFieldId::ItemString(PropertyFieldId::Spl_Adjust_Spl_Range), false);
+    EXPECT_EQ(settings()->splLowValue(), 90.0);
+    EXPECT_EQ(settings()->splHighValue(), 120.0);
+}
+
+TEST_F(SplAdapterResultsTest, ARangeInTheWrongOrderIsRefused)
+{
+    adapter->SetSplRange(70.0, 100.0);
+    adapter->SetSplRange(100.0, 90.0);
+    EXPECT_EQ(settings()->splLowValue(), 70.0);
+    EXPECT_EQ(settings()->splHighValue(), 100.0);
+    EXPECT_EQ(adapter->colorAdapter().low(), 70.0);
+    adapter->SetSplRange(90.0, 90.0);
+    EXPECT_EQ(settings()->splLowValue(), 90.0);
+    EXPECT_EQ(settings()->splHighValue(), 90.0);
+}
+
+TEST_F(SplAdapterResultsTest, LevelsArePaintedOverTheWidenedRangeAndNeverAsNonFiniteValues)
+{
+    adapter->SetAutoAdjustRange(false);
+    adapter->SetSplRange(70.0, 100.0);
+    const std::size_t n = chunk->points.getNumPoints();
+    ASSERT_EQ(n, 99u);
+    std::vector<double> levels(n, 85.0);
+    levels[0] = 64.0;  // the bottom of the widened range
+    levels[1] = 106.0; // its top
+    levels[2] = -std::numeric_limits<double>::infinity(); // no sound reaches it
+    levels[3] = std::nan("");
+    levels[4] = std::numeric_limits<double>::infinity();
+    Deliver(chunk, 106.0, levels);
+    const auto layer = LayerOf(floor);
+    ASSERT_TRUE(layer->visible());
+    ASSERT_EQ(layer->texels().size(), n);
+    const auto texel = [](double t) { return Packed(view::FieldEntity::PackTexel(t)); };
+    EXPECT_EQ(Packed(layer->texels()[0]), texel(0.0));
+    EXPECT_EQ(Packed(layer->texels()[1]), texel(1.0));
+    EXPECT_EQ(Packed(layer->texels()[2]), texel(0.0));
+    EXPECT_EQ(Packed(layer->texels()[3]), texel(0.0));
+    EXPECT_EQ(Packed(layer->texels()[4]), texel(1.0));
+    EXPECT_EQ(Packed(layer->texels()[5]), texel(0.5)); // 85 is the middle of 64..106
+
+    // A new range recolours without new geometry.
+    const auto points = layer->points_;
+    adapter->SetSplRange(64.0, 94.0);
+    EXPECT_EQ(Packed(layer->texels()[5]), texel((85.0 - 58.0) / 42.0));
+    EXPECT_EQ(layer->points_, points);
+}
+
+TEST_F(SplAdapterResultsTest, ResultsThatDoNotFitTheGridOrComeForARemovedSurfaceAreDropped)
+{
+    Deliver(chunk, 90.0);
+    const auto layer = LayerOf(floor);
+    ASSERT_TRUE(layer->visible());
+    const auto texels = layer->texels();
+
+    // Results of a grid of another size (the surface was cut again meanwhile).
+    auto other = std::make_shared<acoustics::FieldPointsData>();
+    other->addPoint(1, 2, 3);
+    field_test::WaitPast(acoustics::steadyMilliseconds());
+    other->setDataSet(std::make_shared<RangeDataSet>(std::vector<double>{70.0}, 70.0));
+    chunk->SetData(other);
+    adapter->engineMessenger()->PostFieldMessage(field::FieldMessage::Recalculate, {chunk});
+    ASSERT_TRUE(Pump([&] { return adapter->fieldManager().MessageCount(field::FieldManager::kUiSide) == 0; }));
+    EXPECT_EQ(layer->texels(), texels);
+    EXPECT_EQ(layer->points_.size(), 99u);
+
+    // Results for a removed surface's chunk: nothing happens to anything.
+    root()->RemoveDescendantById(floor->id());
+    adapter->VenueChanged(VenueNodeRemoved, floor);
+    EXPECT_TRUE(adapter->isRemovedChunk(chunk->id));
+    const auto before = layer->texels();
+    adapter->UpdateChunkToEntity(chunk);
+    EXPECT_EQ(layer->texels(), before);
+}
+
+TEST_F(SplAdapterResultsTest, FrequencyAndGridStepChangesOnlyWhenTheyChangeSomething)
+{
+    adapter->SetFrequencyCenter(1000.0);
+    adapter->SetFrequencyCenter(4.9);
+    EXPECT_EQ(settings()->splFrequencyCenter(), 1000.0);
+    adapter->SetFrequencyCenter(5.0);
+    EXPECT_EQ(settings()->splFrequencyCenter(), 5.0);
+
+    // The same grid step keeps every pairing; another one rebuilds them all.
+    adapter->SetSplDensity(settings()->splResolution());
+    EXPECT_EQ(ChunkOf(floor), chunk);
+    adapter->SetSplDensity(2.0);
+    EXPECT_NE(ChunkOf(floor), chunk);
+    EXPECT_TRUE(adapter->isRemovedChunk(chunk->id));
+    EXPECT_EQ(adapter->SpeakerCount(), 1);
+}
+
+TEST_F(SplAdapterResultsTest, TheLastArrayTakesTheMedianPlaneAndEmptiesTheSurfaceLayers)
+{
+    Deliver(chunk, 90.0);
+    ASSERT_TRUE(LayerOf(floor)->visible());
+    ASSERT_TRUE(adapter->sideSplChunk());
+    EXPECT_EQ(adapter->pairings().size(), 3u);
+
+    root()->RemoveDescendantById(array->id());
+    adapter->VenueChanged(VenueNodeRemoved, array);
+    EXPECT_EQ(adapter->pairings().size(), 1u);
+    EXPECT_FALSE(adapter->sideSplChunk());
+    const auto layer = LayerOf(floor);
+    EXPECT_FALSE(layer->visible());
+    EXPECT_TRUE(layer->texels().empty());
+    EXPECT_TRUE(layer->points_.empty());
+
+    // A node that is neither a surface nor an array is ignored; removing twice posts nothing.
+    const int before = adapter->fieldManager().MessageCount(field::FieldManager::kEngineSide);
+    adapter->VenueChanged(VenueNodeAdded, std::make_shared<Node>());
+    adapter->VenueChanged(VenueNodeRemoved, array);
+    EXPECT_EQ(adapter->fieldManager().MessageCount(field::FieldManager::kEngineSide), before);
+    EXPECT_EQ(adapter->pairings().size(), 1u);
 }

@@ -769,7 +769,12 @@ void SplAdapter::AdjustSplRange()
     const double top = RoundHalfAwayFromZero(std::min(m_storedMaxSpl, kHighestTop));
     const double bottom = std::max(kLowestBottom, top - m_splRangeWidth);
     SetSplRange(bottom, top);
-    if (m_splPropertiesControl != nullptr)
+    // A top below the lowest bottom makes no range: SetSplRange refused it, and the
+    // panel keeps showing the range in force.
+    double low = 0.0;
+    double high = 0.0;
+    GetSplRange(low, high);
+    if (m_splPropertiesControl != nullptr && low == bottom && high == top)
         m_splPropertiesControl->updateMinMaxBoundProperties(bottom, top);
     UpdateColorbar();
 }
