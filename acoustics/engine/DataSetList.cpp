@@ -24,6 +24,22 @@ void DataSetList::addData(std::uint64_t id, std::shared_ptr<FieldPointsData> dat
     callListeners([id](CalcListener& l) { l.OnData(id); });
 }
 
+bool DataSetList::addDataIf(std::uint64_t id, std::shared_ptr<FieldPointsData> data,
+                            const std::function<bool()>& wanted)
+{
+    Lock lock(mutex);
+    if (!wanted || !wanted())
+        return false;
+    addData(id, std::move(data));
+    return true;
+}
+
+void DataSetList::removeData(std::uint64_t id)
+{
+    Lock lock(mutex);
+    results.erase(id);
+}
+
 std::shared_ptr<FieldPointsData> DataSetList::getData(std::uint64_t id) const
 {
     Lock lock(mutex);

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -23,6 +24,12 @@ public:
     /// Stores the result under the id (replacing the previous one), then calls OnData(id)
     /// on every listener.
     void addData(std::uint64_t id, std::shared_ptr<FieldPointsData> data);
+    /// As addData, but only when wanted(), asked under the list's lock, is true; false
+    /// when nothing was stored. A removal that runs removeData after making wanted()
+    /// false can therefore never be followed by a publication of the removed id.
+    bool addDataIf(std::uint64_t id, std::shared_ptr<FieldPointsData> data, const std::function<bool()>& wanted);
+    /// Forgets the published result of the id.
+    void removeData(std::uint64_t id);
     /// The published result of the id, or empty.
     std::shared_ptr<FieldPointsData> getData(std::uint64_t id) const;
     /// Whether any result has been published.

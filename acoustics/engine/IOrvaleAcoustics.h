@@ -48,7 +48,8 @@ public:
     /// Stores a copy of the point set under the id unless an equal set (same target, same
     /// points) is stored already. A set without points is never stored.
     virtual void AddFieldPoints(std::uint64_t id, std::shared_ptr<const FieldPoints> points) = 0;
-    /// Forgets the stored set of the id; its last result stays available through GetData.
+    /// Forgets the stored set of the id and its published result: GetData of the id then
+    /// returns empty, and a calculation still running for the set publishes nothing.
     virtual void RemoveFieldPoints(std::uint64_t id) = 0;
 
     /// Automatic calculation: every change starts a calculation once changes have settled.

@@ -316,7 +316,10 @@ void OrvaleAcousticsImpl::AddFieldPoints(std::uint64_t id, std::shared_ptr<const
 
 void OrvaleAcousticsImpl::RemoveFieldPoints(std::uint64_t id)
 {
+    // The set first, then its result: a calculation that publishes afterwards finds the
+    // set gone (see completeChunk), so the result of a removed set never comes back.
     m_points.removePoints(id);
+    m_dataSets.removeData(id);
 }
 
 void OrvaleAcousticsImpl::SetAutocalc(bool on)
@@ -648,7 +651,9 @@ void OrvaleAcousticsImpl::completeChunk(PointSetWork& work)
             Lock lock(work.result->getDataSetMutex());
             work.result->setDataSet(work.dataSet);
         }
-        m_dataSets.addData(work.id, work.result);
+        // Not for a set removed while it was being calculated.
+        const std::uint64_t id = work.id;
+        m_dataSets.addDataIf(id, work.result, [this, id] { return m_points.getPoints(id) != EnginePoints::fpNone(); });
     }
     m_dataSets.onCalcStepEnd();
 }

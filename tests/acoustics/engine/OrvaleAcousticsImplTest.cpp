@@ -325,15 +325,42 @@ TEST_F(EngineTest, CalculatePublishesTheLevelOfEveryPointAndWaitsForTheEnd)
     EXPECT_EQ(list[1].first, p.id);
     EXPECT_EQ(engine->GetData(3), nullptr);
 
-    // A set that is removed keeps its last result and gets no new one.
+    // A set that is removed loses its last result (the engine would otherwise keep
+    // one per id ever used) and gets no new one.
+    ASSERT_NE(engine->GetData(2), nullptr);
     engine->RemoveFieldPoints(2);
-    const auto before = engine->GetData(2);
+    EXPECT_EQ(engine->GetData(2), nullptr);
     recorder.clear();
     engine->Calculate(true);
-    EXPECT_EQ(engine->GetData(2), before);
+    EXPECT_EQ(engine->GetData(2), nullptr);
     EXPECT_NE(engine->GetData(1), data);
     for (const auto& e : recorder.snapshot())
         EXPECT_FALSE(e.kind == CalcRecorder::Data && e.id == 2u);
+}
+
+TEST_F(EngineTest, ASetRemovedWhileItIsCalculatedPublishesNothing)
+{
+    // The set is removed from inside the first step of its calculation, after the
+    // collection took its copy: the chunks still sum it, but the result must not be
+    // published for an id nobody will ever remove again.
+    struct RemoveOnStart : CalcListener
+    {
+        OrvaleAcousticsImpl* engine = nullptr;
+        std::atomic<int> data{0};
+        void OnCalcStart() override { engine->RemoveFieldPoints(7); }
+        void OnCalcEnd(bool) override {}
+        void OnData(unsigned long long) override { ++data; }
+    } remover;
+    remover.engine = engine.get();
+    engine->AddListener(&remover);
+    engine->AddCluster(flatCluster());
+    engine->AddFieldPoints(7, pointsAt({{1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}}));
+
+    engine->Calculate(true);
+    engine->WaitForAll(20000);
+    engine->RemoveListener(&remover);
+    EXPECT_EQ(engine->GetData(7), nullptr);
+    EXPECT_EQ(remover.data.load(), 0);
 }
 
 TEST_F(EngineTest, TargetMuteAndSurfacesDecideWhichClustersAreHeard)
