@@ -4,9 +4,9 @@
 // VenueChanged (kinds 2 and 4), the way the editing adapters report an add and its
 // undo. Each cycle waits until the floor's layer shows computed levels, so every cycle
 // publishes a result in the engine, then removes the floor. Prints the resident memory
-// every 100 cycles and checks it stays within 50 MB of where it stood after the first.
+// every 100 cycles (--every) and checks it stays within 50 MB of where it stood after the first.
 //
-//     halvard_spl_bench [--cycles N] [--no-wait] [--catalogue <folder>]
+//     halvard_spl_bench [--cycles N] [--every N] [--no-wait] [--catalogue <folder>]
 //
 // --no-wait removes each floor as soon as it was added (calculations are cancelled or
 // never start). Exits non-zero when the bound is missed or a cycle's results never come.
@@ -35,6 +35,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -93,6 +94,7 @@ SplAdapter::QuadPoints MedialPlane(std::shared_ptr<LoudspeakerClusterNode> clust
 int main(int argc, char** argv)
 {
     int cycles = 1000;
+    int every = 100;
     bool wait = true;
 #ifdef HALVARD_SAMPLE_CATALOGUE_DIR
     std::string catalogue = HALVARD_SAMPLE_CATALOGUE_DIR;
@@ -102,6 +104,8 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--cycles") == 0 && i + 1 < argc)
             cycles = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--every") == 0 && i + 1 < argc)
+            every = std::max(1, std::atoi(argv[++i]));
         else if (std::strcmp(argv[i], "--no-wait") == 0)
             wait = false;
         else if (std::strcmp(argv[i], "--catalogue") == 0 && i + 1 < argc)
@@ -190,7 +194,7 @@ int main(int argc, char** argv)
             if (cycle == 1)
                 startMb = mb;
             peakMb = std::max(peakMb, mb);
-            if (cycle == 1 || cycle % 100 == 0 || cycle == cycles) {
+            if (cycle == 1 || cycle % every == 0 || cycle == cycles) {
                 const double seconds =
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
                 std::printf("%8d %12.1f %+12.1f %10.1f\n", cycle, mb, mb - startMb, seconds);

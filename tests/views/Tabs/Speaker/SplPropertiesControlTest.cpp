@@ -52,6 +52,9 @@ protected:
     void SetUp() override
     {
         UiTestFixture::SetUp();
+        // The SPL fields' limits, as the tab gives the colour bar.
+        bar.setMaximum(132.0);
+        bar.setMinimum(36.0);
         panel = std::make_unique<SplPropertiesControl>();
         panel->setColorWidget(&bar);
         panel->setPropertyEventListener(&recorder);
