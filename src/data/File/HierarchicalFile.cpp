@@ -130,15 +130,13 @@ Refusal Parse(const Input& input, QDomDocument& document)
             open = --depth == 0 ? QDomNode() : open.parentNode();
             break;
         case QXmlStreamReader::Characters:
-            // Blank text is dropped (blank by Unicode's measure too), and so is a CDATA
-            // section of XML blanks alone.
+            // Blank text and CDATA are dropped, blank by Unicode's measure too.
             if (!reader.isWhitespace())
             {
                 const QString text = reader.text().toString();
-                if (reader.isCDATA())
-                    append(document.createCDATASection(text));
-                else if (!text.trimmed().isEmpty())
-                    append(document.createTextNode(text));
+                if (!text.trimmed().isEmpty())
+                    append(reader.isCDATA() ? QDomNode(document.createCDATASection(text))
+                                            : QDomNode(document.createTextNode(text)));
             }
             break;
         case QXmlStreamReader::Comment:

@@ -334,7 +334,8 @@ TEST(HierarchicalFileTest, ReadsEveryFileAsQtsOwnBuilderDoes)
         "<r a='x>  <y' b=\"  \" c='\">'>\n  <!-- a >  < b -->\n  <![CDATA[ >  < ]]>\n  <![CDATA[   ]]>\n"
         "  <?pi  > data  ?>\n  <e>1 &gt;  <f/>  2</e>\n</r>",
         // Text blank only by Unicode's measure or through references.
-        "<r>\n  &#160;\n  <a>&#32;&#32;</a>\n  <b> &#xA; </b>\n  <c>\xC2\xA0</c>\n</r>",
+        "<r>\n  &#160;\n  <a>&#32;&#32;</a>\n  <b> &#xA; </b>\n  <c>\xC2\xA0</c>\n  <![CDATA[]]>\n"
+        "  <![CDATA[\xC2\xA0]]><d><![CDATA[ x ]]></d>\n</r>",
         // A declaration, and markup before and after the root.
         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<!-- c -->\n<?pi d?>\n<r/>\n<!-- after -->\n",
         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<r>\n    <a>Gr\xF6\xDF" "e</a>\n</r>\n",
