@@ -331,7 +331,7 @@ TEST(HierarchicalFileTest, ReadsEveryFileAsQtsOwnBuilderDoes)
         // Blanks that are part of text.
         "<r>\n    <a>  lead and trail  </a>\n    <b>\t</b>\n    <c> x <d/> </c>\n    y\n</r>",
         // Blanks and '>' inside markup: attribute values, comments, CDATA, instructions.
-        "<r a='x>  <y' b=\"  \" c='\">'>\n  <!-- a >  < b -->\n  <![CDATA[ >  < ]]>\n  <![CDATA[   ]]>\n"
+        "<r a='x>  y' b=\"  \" c='\">'>\n  <!-- a >  < b -->\n  <![CDATA[ >  < ]]>\n  <![CDATA[   ]]>\n"
         "  <?pi  > data  ?>\n  <e>1 &gt;  <f/>  2</e>\n</r>",
         // Text blank only by Unicode's measure or through references.
         "<r>\n  &#160;\n  <a>&#32;&#32;</a>\n  <b> &#xA; </b>\n  <c>\xC2\xA0</c>\n  <![CDATA[]]>\n"
@@ -347,7 +347,7 @@ TEST(HierarchicalFileTest, ReadsEveryFileAsQtsOwnBuilderDoes)
         // A document type with an entity of its own.
         "<!DOCTYPE r [\n  <!ENTITY e \"ent  ity\">\n]>\n<r>\n  <a>&e;</a>\n</r>",
         // UTF-16 with its byte-order mark.
-        QByteArray("\xFF\xFE<\0r\0>\0\n\0 \0 \0<\0a\0/\0>\0\n\0<\0/\0r\0>\0", 26),
+        QByteArray("\xFF\xFE<\0r\0>\0\n\0 \0 \0<\0a\0/\0>\0\n\0<\0/\0r\0>\0", 32),
     };
     for (const QByteArray& xml : cases)
     {
