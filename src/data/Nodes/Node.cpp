@@ -3,11 +3,12 @@
 #include "src/data/Logging/DuskwingLogger.h"
 #include "src/data/Nodes/TreeIterT.h"
 
-#include <QRegularExpression>
 #include <QString>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <limits>
 #include <locale>
 #include <sstream>
 
@@ -246,17 +247,34 @@ bool Node::ReadFromPropertyMap(const PropertyMap& map, const std::string& key, Q
     if (it == map.end())
         return false;
 
-    static const QRegularExpression pattern(
-        QStringLiteral("^\\((?<Red>[0-9]+),(?<Green>[0-9]+),(?<Blue>[0-9]+),(?<Alpha>[0-9]+)\\)$"));
-    const QRegularExpressionMatch match = pattern.match(QString::fromStdString(it->second));
-    if (!match.hasMatch())
+    // "(r,g,b,a)" with decimal components (and, as a pattern anchored with '$' would
+    // take it, one line feed at the end). A component too large for an int reads as
+    // 0, like any failed conversion.
+    const std::string& text = it->second;
+    const char* p = text.data();
+    const char* end = p + text.size();
+    if (p < end && *(end - 1) == '\n')
+        --end;
+    if (p == end || *p++ != '(')
         return false;
-
-    // A component too large for an int converts as 0, like any failed conversion.
-    const int red = match.captured(QStringLiteral("Red")).toInt();
-    const int green = match.captured(QStringLiteral("Green")).toInt();
-    const int blue = match.captured(QStringLiteral("Blue")).toInt();
-    const int alpha = match.captured(QStringLiteral("Alpha")).toInt();
+    int components[4] = {0, 0, 0, 0};
+    for (int i = 0; i < 4; ++i) {
+        const char* const start = p;
+        long long value = 0;
+        for (; p < end && *p >= '0' && *p <= '9'; ++p) {
+            if (value <= std::numeric_limits<int>::max())
+                value = value * 10 + (*p - '0');
+        }
+        if (p == start || p == end || *p++ != (i < 3 ? ',' : ')'))
+            return false;
+        components[i] = value <= std::numeric_limits<int>::max() ? static_cast<int>(value) : 0;
+    }
+    if (p != end)
+        return false;
+    const int red = components[0];
+    const int green = components[1];
+    const int blue = components[2];
+    const int alpha = components[3];
     const auto inRange = [](int v) { return v >= 0 && v <= 255; };
     if (inRange(red) && inRange(green) && inRange(blue) && inRange(alpha))
         out = QColor(red, green, blue, alpha);
@@ -282,27 +300,82 @@ std::string Node::DoubleToText(double value)
     return out.str();
 }
 
-std::istringstream& Node::TextReader(const std::string& text)
+Node::TextCursor::TextCursor(const std::string& text)
+    : m_at(text.data())
+    , m_end(text.data() + text.size())
 {
+}
+
+void Node::TextCursor::SkipSpace()
+{
+    // The white space of the C locale: blank, tab, line feed, vertical tab, form feed, return.
+    while (m_at < m_end && (*m_at == ' ' || (*m_at >= '\t' && *m_at <= '\r')))
+        ++m_at;
+}
+
+bool Node::TextCursor::Read(char& out)
+{
+    SkipSpace();
+    if (m_failed || m_at == m_end) {
+        m_failed = true;
+        return false;
+    }
+    out = *m_at++;
+    return true;
+}
+
+bool Node::TextCursor::Read(double& out)
+{
+    SkipSpace();
+    if (m_failed || m_at == m_end) {
+        m_failed = true;
+        return false;
+    }
+    // The plain case: a sign, then a digit or a decimal point, and a number that ends
+    // where a stream would stop reading too. A stream takes a leading '+', which
+    // std::from_chars does not, and goes on over an 'e' that no exponent follows
+    // (and then fails); std::from_chars also reads "inf" and "nan" and reports a
+    // number out of range where a stream takes one that underflows. Those cases go
+    // to the stream.
+    const char* start = m_at;
+    if (*start == '+' && m_end - start > 1 && *(start + 1) != '-')
+        ++start;
+    const char* digits = start < m_end && *start == '-' ? start + 1 : start;
+    if (digits < m_end && ((*digits >= '0' && *digits <= '9') || *digits == '.')) {
+        double value = 0.0;
+        const std::from_chars_result result = std::from_chars(start, m_end, value);
+        if (result.ec == std::errc() && (result.ptr == m_end || (*result.ptr != 'e' && *result.ptr != 'E'))) {
+            out = value;
+            m_at = result.ptr;
+            return true;
+        }
+    }
+
+    // One stream per thread, in the C locale, is reused, so that the rare text that
+    // comes here costs no stream set-up.
     thread_local std::istringstream in = [] {
         std::istringstream stream;
         stream.imbue(std::locale::classic());
         return stream;
     }();
     in.clear();
-    in.str(text);
-    return in;
+    in.str(std::string(m_at, m_end));
+    double value = 0.0;
+    in >> value;
+    if (in.fail()) {
+        m_failed = true;
+        return false;
+    }
+    // A read up to the end leaves the stream unable to tell its position.
+    m_at = in.eof() ? m_end : m_at + static_cast<std::ptrdiff_t>(in.tellg());
+    out = value;
+    return true;
 }
 
 bool Node::DoubleFromText(const std::string& text, double& out)
 {
-    std::istringstream& in = TextReader(text);
-    double value = 0.0;
-    in >> value;
-    if (in.fail() || in.bad())
-        return false;
-    out = value;
-    return true;
+    TextCursor in(text);
+    return in.Read(out);
 }
 
 std::string Node::NumberToText(const std::string& key, double value, double fallback)

@@ -131,10 +131,26 @@ protected:
     static std::string NumberToText(const std::string& key, double value, double fallback);
     // Reads a finite number under the key; false (out untouched) otherwise.
     static bool ReadNumber(const PropertyMap& map, const std::string& key, double& out);
-    // A stream in the C locale set to read the text from its start. One stream per
-    // thread is reused, so that reading a number costs no stream set-up; it is valid
-    // until the next call on the same thread.
-    static std::istringstream& TextReader(const std::string& text);
+    // Reads a text from its start as a stream in the C locale reads it with >>: each
+    // read skips leading white space, and after the first failed read every later
+    // read fails too. Plain numbers are read without a stream's cost (std::from_chars),
+    // the rest through a stream, so that every text reads as it always did. It refers
+    // to the text, which must outlive it.
+    class TextCursor
+    {
+    public:
+        explicit TextCursor(const std::string& text);
+        // The next character that is not white space.
+        bool Read(char& out);
+        // The next number; out untouched on failure.
+        bool Read(double& out);
+
+    private:
+        void SkipSpace();
+        const char* m_at;
+        const char* m_end;
+        bool m_failed = false;
+    };
 
 private:
     std::weak_ptr<Node> m_parent;

@@ -112,17 +112,17 @@ std::string PhysicalNode::MatrixToText(const math::Mat4& matrix)
 
 bool PhysicalNode::MatrixFromText(const std::string& text, math::Mat4& out)
 {
-    std::istringstream& in = TextReader(text);
+    TextCursor in(text);
     math::Mat4 m;
     for (std::size_t r = 0; r < 4; ++r) {
         char bar = 0;
-        if (!(in >> bar) || bar != '|')
+        if (!in.Read(bar) || bar != '|')
             return false;
         for (std::size_t c = 0; c < 4; ++c) {
-            if (!(in >> m(r, c)))
+            if (!in.Read(m(r, c)))
                 return false;
         }
-        if (!(in >> bar) || bar != '|')
+        if (!in.Read(bar) || bar != '|')
             return false;
     }
     out = m;

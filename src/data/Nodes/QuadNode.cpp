@@ -245,14 +245,15 @@ std::string QuadNode::VectorToText(const math::Vec3& v)
 
 bool QuadNode::VectorFromText(const std::string& text, math::Vec3& out)
 {
-    std::istringstream& in = TextReader(text);
+    TextCursor in(text);
     char open = 0;
     char comma1 = 0;
     char comma2 = 0;
     char close = 0;
     math::Vec3 v;
-    in >> open >> v.x >> comma1 >> v.y >> comma2 >> v.z >> close;
-    if (in.fail() || open != '(' || comma1 != ',' || comma2 != ',' || close != ')')
+    const bool read = in.Read(open) && in.Read(v.x) && in.Read(comma1) && in.Read(v.y) && in.Read(comma2)
+                      && in.Read(v.z) && in.Read(close);
+    if (!read || open != '(' || comma1 != ',' || comma2 != ',' || close != ')')
         return false;
     out = v;
     return true;

@@ -3,8 +3,10 @@
 #include "support/ReadOnlyFolder.h"
 
 #include <QDir>
+#include <QDomDocument>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -286,4 +288,120 @@ TEST(HierarchicalFileTest, CountsTheDeepestBranchAmongSiblings)
         EXPECT_EQ(HierarchicalFile::CreateFromString(QString::fromLatin1(xml)) != nullptr, c.loads);
         EXPECT_EQ(capture.contains("nested deeper than"), !c.loads);
     }
+}
+
+namespace {
+
+// What Qt's own DOM builder makes of the text, as indented text; empty when it
+// refuses the text.
+template <typename Input>
+QString builtByQt(const Input& xml)
+{
+    QDomDocument document;
+    QXmlStreamReader reader(xml);
+    return document.setContent(&reader, false) ? document.toString(4) : QString();
+}
+
+// The first error a plain stream reader finds in the bytes, as the log shows it.
+std::string readerError(const QByteArray& xml)
+{
+    QXmlStreamReader reader(xml);
+    while (!reader.atEnd())
+        reader.readNext();
+    return QStringLiteral("%1 - line %2, col %3")
+        .arg(reader.errorString())
+        .arg(reader.lineNumber())
+        .arg(reader.columnNumber())
+        .toStdString();
+}
+
+} // namespace
+
+// Files are read in one pass, without the blanks that stand alone between markup;
+// the document must be the one Qt's own builder makes of the file as it is, for
+// files as this class writes them and for everything else XML allows.
+TEST(HierarchicalFileTest, ReadsEveryFileAsQtsOwnBuilderDoes)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray cases[] = {
+        // As written here: indented by 4 blanks per level.
+        "<Project Version=\"1\">\n    <Venue>\n        <Node>\n            <Name>Venue root</Name>\n"
+        "        </Node>\n    </Venue>\n</Project>\n",
+        // Blanks that are part of text.
+        "<r>\n    <a>  lead and trail  </a>\n    <b>\t</b>\n    <c> x <d/> </c>\n    y\n</r>",
+        // Blanks and '>' inside markup: attribute values, comments, CDATA, instructions.
+        "<r a='x>  y' b=\"  \" c='\">'>\n  <!-- a >  < b -->\n  <![CDATA[ >  < ]]>\n  <![CDATA[   ]]>\n"
+        "  <?pi  > data  ?>\n  <e>1 &gt;  <f/>  2</e>\n</r>",
+        // Text blank only by Unicode's measure or through references.
+        "<r>\n  &#160;\n  <a>&#32;&#32;</a>\n  <b> &#xA; </b>\n  <c>\xC2\xA0</c>\n  <![CDATA[]]>\n"
+        "  <![CDATA[\xC2\xA0]]><d><![CDATA[ x ]]></d>\n</r>",
+        // A declaration, and markup before and after the root.
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<!-- c -->\n<?pi d?>\n<r/>\n<!-- after -->\n",
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<r>\n    <a>Gr\xF6\xDF" "e</a>\n</r>\n",
+        // A byte-order mark, line ends of two bytes, tabs, blanks before the root.
+        "\xEF\xBB\xBF<r>\r\n    <a>1</a>\r\n</r>\r\n",
+        "  \n<r>\n\t<a/>\n\t\t<b x=\"1\"   y='2'\n\t/>\n</r>\n",
+        // Name spaces, kept as plain prefixed names.
+        "<r xmlns=\"urn:a\" xmlns:p=\"urn:p\" p:x=\"1\">\n  <p:e p:y=\"2\">t</p:e>\n</r>",
+        // A document type with an entity of its own.
+        "<!DOCTYPE r [\n  <!ENTITY e \"ent  ity\">\n]>\n<r>\n  <a>&e;</a>\n</r>",
+        // UTF-16 with its byte-order mark.
+        QByteArray("\xFF\xFE<\0r\0>\0\n\0 \0 \0<\0a\0/\0>\0\n\0<\0/\0r\0>\0", 32),
+    };
+    for (const QByteArray& xml : cases)
+    {
+        SCOPED_TRACE(xml.left(60).toStdString());
+        const QString expected = builtByQt(xml);
+        ASSERT_FALSE(expected.isEmpty());
+        const QString path = dir.path() + "/case.xml";
+        writeAll(path, xml);
+        const auto file = HierarchicalFile::CreateFromFile(path);
+        ASSERT_TRUE(file);
+        EXPECT_EQ(file->ToString(), expected);
+
+        const QString text = xml.startsWith("\xFF\xFE") ? QString() : QString::fromUtf8(xml);
+        if (text.isEmpty() || xml.contains("ISO-8859-1"))
+            continue;
+        const auto fromText = HierarchicalFile::CreateFromString(text);
+        ASSERT_TRUE(fromText);
+        EXPECT_EQ(fromText->ToString(), builtByQt(text));
+    }
+}
+
+// A refused file is reported with the reader's message and the position in the file
+// as it is, blanks and all.
+TEST(HierarchicalFileTest, ReportsErrorsAtTheirPlaceInTheIndentedFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray cases[] = {
+        "<r>\n    <a>\n        <b>\n    </a>\n</r>\n",
+        "<r>\n    <a x=1/>\n</r>\n",
+        "<r>\n    <a/>\n    <!-- \n</r>\n",
+        "<r>\n    <a>&undefined;</a>\n</r>\n",
+        "<r>\n    <a/>\n</r>\n    <r/>\n",
+        "<r>\n    <a/>\n",
+    };
+    for (const QByteArray& xml : cases)
+    {
+        SCOPED_TRACE(xml.toStdString());
+        const QString path = dir.path() + "/broken.xml";
+        writeAll(path, xml);
+        LogCapture capture;
+        EXPECT_EQ(HierarchicalFile::CreateFromFile(path), nullptr);
+        EXPECT_TRUE(capture.contains("(E): Unable to parse " + path.toStdString() + " - " + readerError(xml)));
+    }
+
+    // Too deep: one element a line, each indented by 4 blanks a level. The 501st
+    // start tag ends 4 x 500 + 3 characters into line 501.
+    QByteArray deep;
+    for (int level = 0; level <= HierarchicalFile::kMaxDepth; ++level)
+        deep += QByteArray(4 * level, ' ') + "<a>\n";
+    const QString path = dir.path() + "/deep.xml";
+    writeAll(path, deep);
+    LogCapture capture;
+    EXPECT_EQ(HierarchicalFile::CreateFromFile(path), nullptr);
+    EXPECT_TRUE(capture.contains("(E): Unable to parse " + path.toStdString()
+                                 + " - elements nested deeper than 500 levels - line 501, col 2003"));
 }

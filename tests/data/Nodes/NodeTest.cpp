@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <locale>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -187,6 +190,9 @@ TEST(NodeTest, ReadsColourTexts)
         {"(-1,20,30,255)", false, untouched},
         {" (10,20,30,255)", false, untouched},
         {"(10,20,30,255) ", false, untouched},
+        // One line feed at the end is taken, as a pattern anchored with '$' takes it.
+        {"(10,20,30,255)\n", true, QColor(10, 20, 30, 255)},
+        {"(10,20,30,255)\n\n", false, untouched},
         {"10,20,30,255", false, untouched},
         {"(1a,20,30,255)", false, untouched},
         {"(\xd9\xa1,20,30,255)", false, untouched}, // an Arabic-Indic digit one
@@ -205,6 +211,36 @@ TEST(NodeTest, ReadsColourTexts)
     QColor colour = untouched;
     EXPECT_FALSE(Node::ReadFromPropertyMap<QColor>({{"Other", "(1,1,1,1)"}}, "C", colour));
     EXPECT_EQ(colour, untouched);
+}
+
+// Numbers read as a stream in the C locale reads them, which is how they were always
+// read: the same texts succeed, with the same value to the last bit.
+TEST(NodeTest, ReadsNumbersAsACLocaleStreamDoes)
+{
+    const char* texts[] = {
+        "1", "-0.5", "+3", " \t\n\v\f\r2", ".5", "-.5", "+.5", "5.", "007", "1e5", "1E-3", "-2.5e+1",
+        "0.1000000000000000055511151231257827", "123456789012345678901234567890", "1.2.3", "1,5", "1.5abc",
+        "5e5.5", "0x1p3", "4.9e-324", "2.2250738585072011e-308", "1e-400", "-1e-400",
+        // Texts that do not read.
+        "", " ", "1e", "1E+", "1e-x", "+-1", "++1", "+", "-", ".", ".e5", "e5", "inf", "-inf", "nan",
+        "infinity", "1e999", "-1e999", "x1",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        std::istringstream stream(text);
+        stream.imbue(std::locale::classic());
+        double expected = -7.0;
+        stream >> expected;
+        const bool expectedOk = !stream.fail();
+
+        double value = -7.0;
+        EXPECT_EQ(Node::DoubleFromText(text, value), expectedOk);
+        if (expectedOk) {
+            EXPECT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << value << " " << expected;
+        } else {
+            EXPECT_EQ(value, -7.0);
+        }
+    }
 }
 
 TEST(NodeTest, ReadsBoolAndTextValues)

@@ -9,6 +9,8 @@
 
 #include <atomic>
 #include <cmath>
+#include <locale>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -164,6 +166,28 @@ TEST(QuadNodeTest, RefusesAMapWithAMissingOrUnreadableKey)
         EXPECT_EQ(QuadNode::FromPropertyMap(map), nullptr);
         EXPECT_EQ(log.lines().size(), 1u);
         EXPECT_EQ(CountLinesEndingWith(log, std::string("Unable to read property ") + c.logged), 1);
+    }
+}
+
+// Corners read as a stream in the C locale reads them, part after part.
+TEST(QuadNodeTest, ReadsCornersAsACLocaleStreamDoes)
+{
+    const char* texts[] = {
+        "(1,2,3)", " ( +1 , -2.5e1 ,3. ) and more", "(.5,-.5,5e-1)", "(1e-400,2,3)", "(1,2,3)x",
+        "(1e,2,3)", "(1,2e+,3)", "(1,2,3", "(inf,2,3)", "(1,nan,3)", "(1,2,1e999)", "(1;2;3)", "",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        std::istringstream stream(text);
+        stream.imbue(std::locale::classic());
+        char open = 0, comma1 = 0, comma2 = 0, close = 0;
+        math::Vec3 expected;
+        stream >> open >> expected.x >> comma1 >> expected.y >> comma2 >> expected.z >> close;
+        const bool expectedOk = !stream.fail() && open == '(' && comma1 == ',' && comma2 == ',' && close == ')';
+
+        math::Vec3 v(-7, -7, -7);
+        EXPECT_EQ(QuadNode::VectorFromText(text, v), expectedOk);
+        EXPECT_EQ(v, expectedOk ? expected : math::Vec3(-7, -7, -7));
     }
 }
 
