@@ -1,6 +1,7 @@
 // halvard_bench: the engine's benchmark on its reference scene (see bench/README.md).
 //
-//   halvard_bench [--catalogue <folder>] [--grid <metres>]... [--repeat <n>] [--no-calculation] [--quick]
+//   halvard_bench [--catalogue <folder>] [--grid <metres>]... [--repeat <n>] [--no-calculation]
+//                 [--profile-only] [--quick]
 
 #include "acoustics/core/ArrivalsSumCrossPower.h"
 #include "acoustics/core/Environment.h"
@@ -41,6 +42,7 @@ struct Options
     std::string catalogue = HALVARD_SAMPLE_CATALOGUE_DIR;
     std::vector<double> grids;
     bool calculation = true;
+    bool summation = true;
     double minSeconds = 1.0;
     int repeat = 1;
 };
@@ -66,11 +68,15 @@ bool parse(int argc, char** argv, Options& options)
             }
         } else if (arg == "--no-calculation") {
             options.calculation = false;
+        } else if (arg == "--profile-only") {
+            options.calculation = false;
+            options.summation = false;
         } else if (arg == "--quick") {
             options.minSeconds = 0.2;
         } else {
             std::fprintf(stderr,
-                         "usage: %s [--catalogue <folder>] [--grid <metres>]... [--repeat <n>] [--no-calculation] [--quick]\n",
+                         "usage: %s [--catalogue <folder>] [--grid <metres>]... [--repeat <n>] [--no-calculation] "
+                         "[--profile-only] [--quick]\n",
                          argv[0]);
             return false;
         }
@@ -149,6 +155,9 @@ int main(int argc, char** argv)
                         profile.sumAllocationsPerArrival, profile.arrivalBytes);
             profiles.push_back(profile);
         }
+
+        if (!options.summation)
+            return 0;
 
         // The summation against its baseline.
         const SummationFigures sum = measureSummation(samples, options.minSeconds);
