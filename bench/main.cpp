@@ -137,9 +137,8 @@ int main(int argc, char** argv)
         // What each grid asks for, one thread, point by point.
         std::vector<GridProfile> profiles;
         std::vector<std::vector<acoustics::Arrival>> samples;
-        std::printf("Grid profile, processor time of one thread outside the engine (collect the arrivals of a block\n"
-                    "of %zu points, "
-                    "then sum each point, as the calculation does):\n",
+        std::printf("Grid profile, processor time of one thread outside the engine (blocks of %zu points, each\n"
+                    "point's arrivals collected, then summed, as the calculation does):\n",
                     GridProfile::kBlockPoints);
         std::printf("  %-6s %8s %14s %16s %10s %10s %12s %26s %14s\n", "grid", "points", "arrivals/point",
                     "pairs x bands", "collect s", "sum s", "us/arrival", "allocs/arrival (per block)",
