@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 #ifndef ORVALE_ARRIVALS_SUM_BAND_ROWS
@@ -81,8 +82,10 @@ double sumBandPairsT(const detail::BandRows& rows)
 
     // Ordered by delay, delay[j] >= delay[i]: (delay[j] - delay[i]) f is exactly
     // |(delay[i] - delay[j]) f|, the sign of a product being all that a negation changes.
-    auto pairTerm = [&](std::size_t j, decltype(freq) delayI, decltype(freq) cosI, decltype(freq) sinI,
-                        const double* weight) {
+    // Each pair adds env (c_i c_j + s_i s_j): per row i the sums of env c_j and env s_j
+    // (times the weights) are taken first and then multiplied by c_i and s_i.
+    using V = std::remove_const_t<decltype(freq)>;
+    auto addPairs = [&](std::size_t j, V delayI, const double* weight, V& rowCos, V& rowSin) {
         const auto y = hn::Mul(hn::Mul(hn::Sub(hn::LoadU(d, rows.delay + j), delayI), freq), hundred);
         const auto shifted = hn::Add(hn::Min(y, cap), belowHalf);
 #if HWY_TARGET == HWY_AVX2
@@ -94,19 +97,18 @@ double sumBandPairsT(const detail::BandRows& rows)
         const double* table = rows.envelope;
         const __m128d envLow = _mm_loadh_pd(_mm_load_sd(table + (low & 0xFFFFFFFFu)), table + (low >> 32));
         const __m128d envHigh = _mm_loadh_pd(_mm_load_sd(table + (high & 0xFFFFFFFFu)), table + (high >> 32));
-        const decltype(freq) env{_mm256_insertf128_pd(_mm256_castpd128_pd256(envLow), envHigh, 1)};
+        V env{_mm256_insertf128_pd(_mm256_castpd128_pd256(envLow), envHigh, 1)};
 #else
         const auto slot = hn::Sub(hn::BitCast(di, hn::Add(hn::Floor(shifted), magic)), magicBits);
-        const auto env = hn::GatherIndex(d, rows.envelope, slot);
+        auto env = hn::GatherIndex(d, rows.envelope, slot);
 #endif
-        auto term = hn::MulAdd(cosI, hn::LoadU(d, rows.cosine + j), hn::Mul(sinI, hn::LoadU(d, rows.sine + j)));
         if (kWeighted)
-            term = hn::Mul(term, hn::LoadU(d, weight + j));
-        return hn::Mul(env, term);
+            env = hn::Mul(env, hn::LoadU(d, weight + j));
+        rowCos = hn::MulAdd(env, hn::LoadU(d, rows.cosine + j), rowCos);
+        rowSin = hn::MulAdd(env, hn::LoadU(d, rows.sine + j), rowSin);
     };
 
-    auto acc0 = hn::Zero(d);
-    auto acc1 = hn::Zero(d);
+    auto acc = hn::Zero(d);
     std::size_t end = 0;
     for (std::size_t i = 0; i + 1 < rows.count; ++i) {
         // Ordered by delay, the partners within the envelope's reach are the next few.
@@ -117,18 +119,19 @@ double sumBandPairsT(const detail::BandRows& rows)
         if (end == i + 1)
             continue;
         const auto delayI = hn::Set(d, rows.delay[i]);
-        const auto cosI = hn::Set(d, rows.cosine[i]);
-        const auto sinI = hn::Set(d, rows.sine[i]);
         const double* weight = kWeighted ? rows.weights + rows.rowClass[i] * rows.stride : nullptr;
+        auto cos0 = hn::Zero(d), sin0 = hn::Zero(d), cos1 = hn::Zero(d), sin1 = hn::Zero(d);
         std::size_t j = i + 1;
         for (; j + lanes < end; j += 2 * lanes) {
-            acc0 = hn::Add(acc0, pairTerm(j, delayI, cosI, sinI, weight));
-            acc1 = hn::Add(acc1, pairTerm(j + lanes, delayI, cosI, sinI, weight));
+            addPairs(j, delayI, weight, cos0, sin0);
+            addPairs(j + lanes, delayI, weight, cos1, sin1);
         }
         if (j < end)
-            acc0 = hn::Add(acc0, pairTerm(j, delayI, cosI, sinI, weight));
+            addPairs(j, delayI, weight, cos0, sin0);
+        acc = hn::MulAdd(hn::Set(d, rows.cosine[i]), hn::Add(cos0, cos1),
+                         hn::MulAdd(hn::Set(d, rows.sine[i]), hn::Add(sin0, sin1), acc));
     }
-    return hn::GetLane(hn::SumOfLanes(d, hn::Add(acc0, acc1)));
+    return hn::GetLane(hn::SumOfLanes(d, acc));
 }
 
 double sumBandPairs(const detail::BandRows& rows)
