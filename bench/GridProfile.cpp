@@ -20,7 +20,7 @@ GridProfile profileGrid(const BenchScene& scene, const FieldPoints& grid, std::v
     std::uint64_t collectAllocations = 0, sumAllocations = 0, blocks = 0;
     volatile double sink = 0.0;
 
-    std::vector<std::vector<Arrival>> block(GridProfile::kBlockPoints);
+    std::vector<Arrival> arrivals;
     // The drivers' set-up of each array, taken once per calculation as the engine does;
     // its time and allocations count with the first block.
     const double setupStart = threadSeconds();
@@ -32,35 +32,27 @@ GridProfile profileGrid(const BenchScene& scene, const FieldPoints& grid, std::v
     profile.collectSeconds += threadSeconds() - setupStart;
     for (std::size_t first = 0; first < points.size(); first += GridProfile::kBlockPoints) {
         const std::size_t count = std::min(GridProfile::kBlockPoints, points.size() - first);
-        const double collectStart = threadSeconds();
+        const double blockStart = threadSeconds();
         const std::uint64_t collectBefore = allocationsOnThisThread();
-        for (std::size_t i = 0; i < count; ++i)
-            block[i].clear();
-        for (std::size_t c = 0; c < setups.size(); ++c) {
-            const auto& cluster = scene.clusters()[c];
-            for (std::size_t i = 0; i < count; ++i) {
-                const math::Vec3 p(points[first + i].x, points[first + i].y, points[first + i].z);
-                if (scene.blocked(p, *cluster))
-                    continue;
-                LoudspeakerClusterImpl::appendArrivals(*setups[c], p, block[i]);
+        std::uint64_t blockSumAllocations = 0;
+        for (std::size_t i = first; i < first + count; ++i) {
+            const double collectStart = threadSeconds();
+            arrivals.clear();
+            const math::Vec3 p(points[i].x, points[i].y, points[i].z);
+            for (std::size_t c = 0; c < setups.size(); ++c) {
+                if (!scene.blocked(p, *scene.clusters()[c]))
+                    LoudspeakerClusterImpl::appendArrivals(*setups[c], p, arrivals);
             }
-        }
-        collectAllocations += allocationsOnThisThread() - collectBefore;
-        ++blocks;
-        const double sumStart = threadSeconds();
-        const std::uint64_t sumBefore = allocationsOnThisThread();
-        for (std::size_t i = 0; i < count; ++i) {
-            const CepstralBasis sum = summer.sumArrivals(block[i]);
-            sink = sum.getGains()[0];
-        }
-        sumAllocations += allocationsOnThisThread() - sumBefore;
-        const double sumEnd = threadSeconds();
-        profile.collectSeconds += sumStart - collectStart;
-        profile.sumSeconds += sumEnd - sumStart;
-        profile.blockSeconds.push_back(sumEnd - collectStart);
+            const double sumStart = threadSeconds();
+            const std::uint64_t sumBefore = allocationsOnThisThread();
+            {
+                const CepstralBasis sum = summer.sumArrivals(arrivals);
+                sink = sum.getGains()[0];
+            }
+            blockSumAllocations += allocationsOnThisThread() - sumBefore;
+            profile.collectSeconds += sumStart - collectStart;
+            profile.sumSeconds += threadSeconds() - sumStart;
 
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::vector<Arrival>& arrivals = block[i];
             const double n = static_cast<double>(arrivals.size());
             profile.arrivals += arrivals.size();
             profile.pairBands += n * (n - 1.0) / 2.0 * 28.0;
@@ -74,9 +66,14 @@ GridProfile profileGrid(const BenchScene& scene, const FieldPoints& grid, std::v
                                        heapBytes(a.getResponse().getTimes()) + heapBytes(a.getTotalDelay()) +
                                        heapBytes(a.getInitialPhase());
             }
-            if (samples != nullptr && sampleStride > 0 && (first + i) % sampleStride == 0 && !arrivals.empty())
+            if (samples != nullptr && sampleStride > 0 && i % sampleStride == 0 && !arrivals.empty())
                 samples->push_back(arrivals);
         }
+        // Allocations of the block's sums are the sums'; the rest are the collection's.
+        collectAllocations += allocationsOnThisThread() - collectBefore - blockSumAllocations;
+        sumAllocations += blockSumAllocations;
+        ++blocks;
+        profile.blockSeconds.push_back(threadSeconds() - blockStart);
     }
     (void)sink;
     if (profile.arrivals > 0) {

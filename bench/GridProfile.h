@@ -10,9 +10,9 @@
 namespace orvale::bench {
 
 /// What one grid asks of the engine, measured in processor time of the calling thread
-/// as the calculation works: the arrivals of a block of kBlockPoints consecutive points
-/// from every cluster whose path the wall leaves free (each cluster's set-up taken once
-/// for the whole grid), then the sum of each point.
+/// as the calculation works: blocks of kBlockPoints consecutive points, in each block
+/// point by point the arrivals from every cluster whose path the wall leaves free (each
+/// cluster's set-up taken once for the whole grid), then the sum of that point.
 struct GridProfile
 {
     static constexpr std::size_t kBlockPoints = 16;

@@ -1,6 +1,7 @@
 // halvard_bench: the engine's benchmark on its reference scene (see bench/README.md).
 //
-//   halvard_bench [--catalogue <folder>] [--grid <metres>]... [--repeat <n>] [--no-calculation] [--quick]
+//   halvard_bench [--catalogue <folder>] [--grid <metres>]... [--repeat <n>] [--no-calculation]
+//                 [--profile-only] [--quick]
 
 #include "acoustics/core/ArrivalsSumCrossPower.h"
 #include "acoustics/core/Environment.h"
@@ -41,6 +42,7 @@ struct Options
     std::string catalogue = HALVARD_SAMPLE_CATALOGUE_DIR;
     std::vector<double> grids;
     bool calculation = true;
+    bool summation = true;
     double minSeconds = 1.0;
     int repeat = 1;
 };
@@ -66,11 +68,15 @@ bool parse(int argc, char** argv, Options& options)
             }
         } else if (arg == "--no-calculation") {
             options.calculation = false;
+        } else if (arg == "--profile-only") {
+            options.calculation = false;
+            options.summation = false;
         } else if (arg == "--quick") {
             options.minSeconds = 0.2;
         } else {
             std::fprintf(stderr,
-                         "usage: %s [--catalogue <folder>] [--grid <metres>]... [--repeat <n>] [--no-calculation] [--quick]\n",
+                         "usage: %s [--catalogue <folder>] [--grid <metres>]... [--repeat <n>] [--no-calculation] "
+                         "[--profile-only] [--quick]\n",
                          argv[0]);
             return false;
         }
@@ -131,9 +137,8 @@ int main(int argc, char** argv)
         // What each grid asks for, one thread, point by point.
         std::vector<GridProfile> profiles;
         std::vector<std::vector<acoustics::Arrival>> samples;
-        std::printf("Grid profile, processor time of one thread outside the engine (collect the arrivals of a block\n"
-                    "of %zu points, "
-                    "then sum each point, as the calculation does):\n",
+        std::printf("Grid profile, processor time of one thread outside the engine (blocks of %zu points, each\n"
+                    "point's arrivals collected, then summed, as the calculation does):\n",
                     GridProfile::kBlockPoints);
         std::printf("  %-6s %8s %14s %16s %10s %10s %12s %26s %14s\n", "grid", "points", "arrivals/point",
                     "pairs x bands", "collect s", "sum s", "us/arrival", "allocs/arrival (per block)",
@@ -149,6 +154,9 @@ int main(int argc, char** argv)
                         profile.sumAllocationsPerArrival, profile.arrivalBytes);
             profiles.push_back(profile);
         }
+
+        if (!options.summation)
+            return 0;
 
         // The summation against its baseline.
         const SummationFigures sum = measureSummation(samples, options.minSeconds);

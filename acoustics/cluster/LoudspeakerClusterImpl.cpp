@@ -5,6 +5,7 @@
 #include "acoustics/cluster/FIRSupport.h"
 #include "acoustics/core/Arrival.h"
 #include "acoustics/core/ArrivalsSumCrossPower.h"
+#include "acoustics/core/BandVectorMath.h"
 #include "acoustics/core/Bandwidth.h"
 #include "acoustics/core/Environment.h"
 #include "acoustics/loudspeakers/HardwareComponent.h"
@@ -817,10 +818,8 @@ void LoudspeakerClusterImpl::appendArrivals(const ArrivalSetup& setup, const mat
         for (double& gain : gains)
             gain *= spreading;
         const MemoryBlock<double>& airLoss = setup.airLossPerMetre;
-        if (!airLoss.empty() && airLoss.size() == gains.size()) {
-            for (std::size_t i = 0; i < gains.size(); ++i)
-                gains[i] *= std::exp(airLoss[i] * levelDistance);
-        }
+        if (!airLoss.empty() && airLoss.size() == gains.size())
+            detail::multiplyByExp(gains.data(), airLoss.data(), levelDistance, gains.size());
         // A gain of exactly 0 silences the driver; only 1 leaves the levels as they are.
         if (driver.gain != 1.0) {
             for (double& gain : gains)

@@ -10,10 +10,12 @@
 #include "acoustics/core/CepstralBasisTables.h"
 #include "acoustics/math/MathUtil.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 #ifndef ORVALE_ARRIVALS_SUM_BAND_ROWS
@@ -25,7 +27,7 @@ namespace orvale::acoustics::detail {
 /// kernel may read whole vectors past the last arrival.
 struct BandRows
 {
-    static constexpr std::size_t kRowPadding = 16;
+    static constexpr std::size_t kRowPadding = 2 * HWY_MAX_BYTES / sizeof(double);
 
     std::size_t count = 0;
     const double* delay = nullptr;  ///< total delay (s), ascending
@@ -59,6 +61,11 @@ namespace hn = hwy::HWY_NAMESPACE;
 
 /// Sum over the pairs i < j of one band of env(|f dtau|) (c_i c_j + s_i s_j), each
 /// weighted by the correlation of the two masks when the rows carry weights.
+///
+/// The envelope index is round(100 |f dtau|) with halves away from zero, taken as
+/// floor(y + 0.49999999999999994), which equals it for every y in [0, 2^52); y is first
+/// capped at the table's last entry, a 0, so lanes beyond the envelope (later arrivals,
+/// padding) need no mask.
 template <bool kWeighted>
 double sumBandPairsT(const detail::BandRows& rows)
 {
@@ -67,15 +74,40 @@ double sumBandPairsT(const detail::BandRows& rows)
     const std::size_t lanes = hn::Lanes(d);
     const auto freq = hn::Set(d, rows.freq);
     const auto hundred = hn::Set(d, 100.0);
-    const auto limit = hn::Set(d, rows.limit);
-    const auto half = hn::Set(d, 0.5);
-    const auto one = hn::Set(d, 1.0);
+    const auto cap = hn::Set(d, rows.limit + 0.5);
+    const auto belowHalf = hn::Set(d, 0.49999999999999994);
     // Adding 2^52 to a whole number below 2^51 puts it in the low mantissa bits.
     const auto magic = hn::Set(d, 4503599627370496.0);
     const auto magicBits = hn::Set(di, static_cast<std::int64_t>(0x4330000000000000LL));
 
-    HWY_ALIGN std::int64_t slots[HWY_MAX_BYTES / sizeof(double)];
-    HWY_ALIGN double looked[HWY_MAX_BYTES / sizeof(double)];
+    // Ordered by delay, delay[j] >= delay[i]: (delay[j] - delay[i]) f is exactly
+    // |(delay[i] - delay[j]) f|, the sign of a product being all that a negation changes.
+    // Each pair adds env (c_i c_j + s_i s_j): per row i the sums of env c_j and env s_j
+    // (times the weights) are taken first and then multiplied by c_i and s_i.
+    using V = std::remove_const_t<decltype(freq)>;
+    auto addPairs = [&](std::size_t j, V delayI, const double* weight, V& rowCos, V& rowSin) {
+        const auto y = hn::Mul(hn::Mul(hn::Sub(hn::LoadU(d, rows.delay + j), delayI), freq), hundred);
+        const auto shifted = hn::Add(hn::Min(y, cap), belowHalf);
+#if HWY_TARGET == HWY_AVX2
+        // Truncation is the floor of these non-negative values; the four 32-bit indices
+        // come out through two 64-bit moves, the table values go in through two halves.
+        const __m128i index = _mm256_cvttpd_epi32(shifted.raw);
+        const auto low = static_cast<std::uint64_t>(_mm_cvtsi128_si64(index));
+        const auto high = static_cast<std::uint64_t>(_mm_extract_epi64(index, 1));
+        const double* table = rows.envelope;
+        const __m128d envLow = _mm_loadh_pd(_mm_load_sd(table + (low & 0xFFFFFFFFu)), table + (low >> 32));
+        const __m128d envHigh = _mm_loadh_pd(_mm_load_sd(table + (high & 0xFFFFFFFFu)), table + (high >> 32));
+        V env{_mm256_insertf128_pd(_mm256_castpd128_pd256(envLow), envHigh, 1)};
+#else
+        const auto slot = hn::Sub(hn::BitCast(di, hn::Add(hn::Floor(shifted), magic)), magicBits);
+        auto env = hn::GatherIndex(d, rows.envelope, slot);
+#endif
+        if (kWeighted)
+            env = hn::Mul(env, hn::LoadU(d, weight + j));
+        rowCos = hn::MulAdd(env, hn::LoadU(d, rows.cosine + j), rowCos);
+        rowSin = hn::MulAdd(env, hn::LoadU(d, rows.sine + j), rowSin);
+    };
+
     auto acc = hn::Zero(d);
     std::size_t end = 0;
     for (std::size_t i = 0; i + 1 < rows.count; ++i) {
@@ -87,28 +119,17 @@ double sumBandPairsT(const detail::BandRows& rows)
         if (end == i + 1)
             continue;
         const auto delayI = hn::Set(d, rows.delay[i]);
-        const auto cosI = hn::Set(d, rows.cosine[i]);
-        const auto sinI = hn::Set(d, rows.sine[i]);
         const double* weight = kWeighted ? rows.weights + rows.rowClass[i] * rows.stride : nullptr;
-        // Lanes past end (later arrivals or padding) lie beyond the envelope: they add 0.
-        for (std::size_t j = i + 1; j < end; j += lanes) {
-            const auto y = hn::Mul(hn::Abs(hn::Mul(hn::Sub(delayI, hn::LoadU(d, rows.delay + j)), freq)), hundred);
-            const auto inside = hn::Lt(y, limit);
-            const auto x = hn::IfThenElseZero(inside, y);
-            auto index = hn::Trunc(x);
-            index = hn::Add(index, hn::IfThenElseZero(hn::Ge(hn::Sub(x, index), half), one));
-            const auto slot = hn::Sub(hn::BitCast(di, hn::Add(index, magic)), magicBits);
-            // Table look-ups one lane at a time: on several processors a hardware gather
-            // of four doubles costs more than four loads.
-            hn::Store(slot, di, slots);
-            for (std::size_t l = 0; l < lanes; ++l)
-                looked[l] = rows.envelope[slots[l]];
-            const auto env = hn::IfThenElseZero(inside, hn::Load(d, looked));
-            auto term = hn::MulAdd(cosI, hn::LoadU(d, rows.cosine + j), hn::Mul(sinI, hn::LoadU(d, rows.sine + j)));
-            if (kWeighted)
-                term = hn::Mul(term, hn::LoadU(d, weight + j));
-            acc = hn::MulAdd(env, term, acc);
+        auto cos0 = hn::Zero(d), sin0 = hn::Zero(d), cos1 = hn::Zero(d), sin1 = hn::Zero(d);
+        std::size_t j = i + 1;
+        for (; j + lanes < end; j += 2 * lanes) {
+            addPairs(j, delayI, weight, cos0, sin0);
+            addPairs(j + lanes, delayI, weight, cos1, sin1);
         }
+        if (j < end)
+            addPairs(j, delayI, weight, cos0, sin0);
+        acc = hn::MulAdd(hn::Set(d, rows.cosine[i]), hn::Add(cos0, cos1),
+                         hn::MulAdd(hn::Set(d, rows.sine[i]), hn::Add(sin0, sin1), acc));
     }
     return hn::GetLane(hn::SumOfLanes(d, acc));
 }
@@ -118,18 +139,77 @@ double sumBandPairs(const detail::BandRows& rows)
     return rows.weights != nullptr ? sumBandPairsT<true>(rows) : sumBandPairsT<false>(rows);
 }
 
-/// In place, for count values (whole vectors: the arrays hold padding up to the next
-/// multiple of any vector's lanes): angle[v] becomes gain[v] cos angle[v] and gain[v]
-/// becomes gain[v] sin angle[v].
-void foldAngles(double* HWY_RESTRICT angle, double* HWY_RESTRICT gain, std::size_t count)
+/// a * b - p exactly, for p the rounded product a * b (no overflow).
+template <class D, class V>
+V productError(D d, V a, V b, V p)
+{
+#if HWY_NATIVE_FMA
+    (void)d;
+    return hn::MulSub(a, b, p);
+#else
+    // Veltkamp's split of each factor into halves whose products are exact.
+    const auto splitter = hn::Set(d, 134217729.0);
+    const auto ca = hn::Mul(a, splitter);
+    const auto aHigh = hn::Sub(ca, hn::Sub(ca, a));
+    const auto aLow = hn::Sub(a, aHigh);
+    const auto cb = hn::Mul(b, splitter);
+    const auto bHigh = hn::Sub(cb, hn::Sub(cb, b));
+    const auto bLow = hn::Sub(b, bHigh);
+    return hn::Add(hn::Add(hn::Add(hn::Sub(hn::Mul(aHigh, bHigh), p), hn::Mul(aHigh, bLow)), hn::Mul(aLow, bHigh)),
+                   hn::Mul(aLow, bLow));
+#endif
+}
+
+/// For each of count arrivals a (its blocks of n band values at gains[a], delays[a] and
+/// phases[a]) and each band k: the angle theta = 2 pi f_k tau - phi, reduced as bandAngle
+/// reduces it, folded with the magnitude into cosine[a * stride + k] = |A| cos theta and
+/// sine[a * stride + k] = |A| sin theta (stride: n rounded up to whole vectors).
+void foldArrivals(const double* HWY_RESTRICT freqs, std::size_t n, std::size_t stride,
+                  const double* const* HWY_RESTRICT gains, const double* const* HWY_RESTRICT delays,
+                  const double* const* HWY_RESTRICT phases, std::size_t count, double* HWY_RESTRICT cosine,
+                  double* HWY_RESTRICT sine)
 {
     const hn::ScalableTag<double> d;
     const std::size_t lanes = hn::Lanes(d);
-    for (std::size_t v = 0; v < count; v += lanes) {
-        const auto theta = hn::LoadU(d, angle + v);
-        const auto g = hn::LoadU(d, gain + v);
-        hn::StoreU(hn::Mul(g, hn::Cos(d, theta)), d, angle + v);
-        hn::StoreU(hn::Mul(g, hn::Sin(d, theta)), d, gain + v);
+    const auto twoPi = hn::Set(d, 6.283185307179586);
+    const auto twoPiLow = hn::Set(d, 2.4492935982947064e-16);
+    const auto inverseTwoPi = hn::Set(d, 1.0 / 6.283185307179586);
+    auto fold = [&](auto f, auto tau, auto phi, auto g, double* cosOut, double* sinOut) {
+        const auto cycles = hn::Mul(f, tau);
+        const auto turns = hn::Add(hn::Sub(cycles, hn::Round(cycles)), productError(d, f, tau, cycles));
+        const auto phaseTurns = hn::Round(hn::Mul(phi, inverseTwoPi));
+        const auto wholeTurns = hn::Mul(phaseTurns, twoPi);
+        // phi - n 2 pi rounded once: the difference is exact (the two lie within a
+        // factor of two), its product error is then taken off.
+        const auto reduced = hn::Sub(hn::Sub(hn::Sub(phi, wholeTurns), productError(d, phaseTurns, twoPi, wholeTurns)),
+                                     hn::Mul(phaseTurns, twoPiLow));
+        const auto theta = hn::Sub(hn::Mul(twoPi, turns), reduced);
+        hn::StoreU(hn::Mul(g, hn::Cos(d, theta)), d, cosOut);
+        hn::StoreU(hn::Mul(g, hn::Sin(d, theta)), d, sinOut);
+    };
+    HWY_ALIGN double restF[HWY_MAX_BYTES / sizeof(double)];
+    HWY_ALIGN double restT[HWY_MAX_BYTES / sizeof(double)];
+    HWY_ALIGN double restP[HWY_MAX_BYTES / sizeof(double)];
+    HWY_ALIGN double restG[HWY_MAX_BYTES / sizeof(double)];
+    const std::size_t whole = n / lanes * lanes;
+    for (std::size_t a = 0; a < count; ++a) {
+        double* cosOut = cosine + a * stride;
+        double* sinOut = sine + a * stride;
+        for (std::size_t k = 0; k < whole; k += lanes)
+            fold(hn::LoadU(d, freqs + k), hn::LoadU(d, delays[a] + k), hn::LoadU(d, phases[a] + k),
+                 hn::LoadU(d, gains[a] + k), cosOut + k, sinOut + k);
+        if (whole < n) {
+            // The last values through zero-padded copies (the blocks hold exactly n).
+            for (std::size_t l = 0; l < lanes; ++l) {
+                const bool inside = whole + l < n;
+                restF[l] = inside ? freqs[whole + l] : 0.0;
+                restT[l] = inside ? delays[a][whole + l] : 0.0;
+                restP[l] = inside ? phases[a][whole + l] : 0.0;
+                restG[l] = inside ? gains[a][whole + l] : 0.0;
+            }
+            fold(hn::Load(d, restF), hn::Load(d, restT), hn::Load(d, restP), hn::Load(d, restG), cosOut + whole,
+                 sinOut + whole);
+        }
     }
 }
 
@@ -145,7 +225,7 @@ HWY_AFTER_NAMESPACE();
 namespace orvale::acoustics {
 
 HWY_EXPORT(sumBandPairs);
-HWY_EXPORT(foldAngles);
+HWY_EXPORT(foldArrivals);
 HWY_EXPORT(vectorTargetId);
 
 namespace {
@@ -262,11 +342,34 @@ struct SumSpace
     std::vector<const Arrival*> members; ///< arrivals that take part in cross terms
     std::vector<std::uint32_t> memberClass;
     std::vector<std::uint32_t> classMasks;
-    std::vector<double> cosine, sine, delays; ///< band-major, one row of members per band
+    std::vector<double> cosine, sine, delays; ///< arrival-major, one block of bands per member
+    std::vector<const double*> gainBlocks, delayBlocks, phaseBlocks;
     std::vector<std::uint32_t> order, previous;
     std::vector<double> delay, rowCosine, rowSine, weights;
     std::vector<std::uint32_t> rowClass;
 };
+
+/// The correlation envelope up to its last non-zero value, followed by one 0: offsets
+/// that round past that value all weigh 0, so the pair kernels need visit only the pairs
+/// below limit (100 |cycles| < limit) and may read the 0 for any offset beyond.
+struct ReachOfEnvelope
+{
+    std::vector<double> values;
+    double limit = -0.5;
+
+    explicit ReachOfEnvelope(const MemoryBlock<double>& envelope)
+    {
+        std::size_t size = envelope.size();
+        while (size > 0 && envelope[size - 1] == 0.0)
+            --size;
+        values.assign(envelope.begin(), envelope.begin() + static_cast<std::ptrdiff_t>(size));
+        values.push_back(0.0);
+        limit = static_cast<double>(size) - 0.5;
+    }
+};
+
+/// Blocks of band values hold a multiple of this many (the widest vector's lanes).
+constexpr std::size_t kLanesMultiple = HWY_MAX_BYTES / sizeof(double);
 
 /// Band masks the fast form tells apart; a list with more falls back to the definition.
 constexpr std::size_t kMaxMaskClasses = 16;
@@ -275,6 +378,7 @@ void addPairs(const std::vector<Arrival>& arrivals, std::size_t n, const MemoryB
               ArrivalsSumCrossPower::Kernel kernel, double* total)
 {
     thread_local SumSpace space;
+    static const ReachOfEnvelope reach(envelope);
     const double* envelopeTable = envelope.data();
     const double envelopeSize = static_cast<double>(envelope.size());
 
@@ -317,33 +421,41 @@ void addPairs(const std::vector<Arrival>& arrivals, std::size_t n, const MemoryB
         for (std::size_t b = 0; b < classes; ++b)
             allCorrelated = allCorrelated && (space.classMasks[a] & space.classMasks[b]) != 0;
 
-    // Each member's angle once per band, folded with its magnitude: first the angles
-    // (in cosine) and magnitudes (in sine), then both folded at once.
+    // Each member's angle once per band, folded with its magnitude, arrival by arrival in
+    // blocks of np values (n rounded up to whole vectors of any width).
     const double* freqs = freqTable->data();
-    const std::size_t folded = n * m + BandRows::kRowPadding;
-    space.cosine.assign(folded, 0.0);
-    space.sine.assign(folded, 0.0);
-    space.delays.resize(n * m);
+    const std::size_t np = (n + kLanesMultiple - 1) / kLanesMultiple * kLanesMultiple;
+    space.cosine.resize(m * np);
+    space.sine.resize(m * np);
+    space.delays.resize(m * np);
     for (std::size_t v = 0; v < m; ++v) {
-        const Arrival& a = *space.members[v];
-        const double* gain = a.getResponse().getGains().data();
-        const double* delay = a.getTotalDelay().data();
-        const double* phase = a.getInitialPhase().data();
-        for (std::size_t k = 0; k < n; ++k) {
-            space.cosine[k * m + v] = bandAngle(freqs[k], delay[k], phase[k]);
-            space.sine[k * m + v] = gain[k];
-            space.delays[k * m + v] = delay[k];
-        }
+        const double* delay = space.members[v]->getTotalDelay().data();
+        std::copy(delay, delay + n, space.delays.begin() + static_cast<std::ptrdiff_t>(v * np));
     }
     if (kernel == ArrivalsSumCrossPower::Kernel::Scalar) {
-        for (std::size_t v = 0; v < n * m; ++v) {
-            const double theta = space.cosine[v];
-            const double gain = space.sine[v];
-            space.cosine[v] = gain * std::cos(theta);
-            space.sine[v] = gain * std::sin(theta);
+        for (std::size_t v = 0; v < m; ++v) {
+            const Arrival& a = *space.members[v];
+            const double* gain = a.getResponse().getGains().data();
+            const double* delay = a.getTotalDelay().data();
+            const double* phase = a.getInitialPhase().data();
+            for (std::size_t k = 0; k < n; ++k) {
+                const double theta = bandAngle(freqs[k], delay[k], phase[k]);
+                space.cosine[v * np + k] = gain[k] * std::cos(theta);
+                space.sine[v * np + k] = gain[k] * std::sin(theta);
+            }
         }
     } else {
-        HWY_DYNAMIC_DISPATCH(foldAngles)(space.cosine.data(), space.sine.data(), n * m);
+        space.gainBlocks.resize(m);
+        space.delayBlocks.resize(m);
+        space.phaseBlocks.resize(m);
+        for (std::size_t v = 0; v < m; ++v) {
+            const Arrival& a = *space.members[v];
+            space.gainBlocks[v] = a.getResponse().getGains().data();
+            space.delayBlocks[v] = a.getTotalDelay().data();
+            space.phaseBlocks[v] = a.getInitialPhase().data();
+        }
+        HWY_DYNAMIC_DISPATCH(foldArrivals)(freqs, n, np, space.gainBlocks.data(), space.delayBlocks.data(),
+                                           space.phaseBlocks.data(), m, space.cosine.data(), space.sine.data());
     }
 
     const std::size_t stride = m + BandRows::kRowPadding;
@@ -351,6 +463,7 @@ void addPairs(const std::vector<Arrival>& arrivals, std::size_t n, const MemoryB
     space.rowCosine.resize(stride);
     space.rowSine.resize(stride);
     space.rowClass.resize(stride);
+    space.order.resize(m);
     if (!allCorrelated)
         space.weights.resize(classes * stride);
     space.previous.resize(m);
@@ -364,39 +477,37 @@ void addPairs(const std::vector<Arrival>& arrivals, std::size_t n, const MemoryB
     rows.weights = allCorrelated ? nullptr : space.weights.data();
     rows.rowClass = space.rowClass.data();
     rows.stride = stride;
-    rows.envelope = envelopeTable;
-    rows.limit = envelopeSize - 0.5;
+    rows.envelope = reach.values.data();
+    rows.limit = reach.limit;
 
     for (std::size_t k = 0; k < n; ++k) {
         // Order the members by this band's delay, starting from the last band's order,
-        // which is nearly right. A member without a finite delay has no partner within
-        // the envelope in this band.
-        const double* bandDelays = space.delays.data() + k * m;
-        space.order.clear();
+        // which is nearly right; the row's delays are sorted along with the order. A
+        // member without a finite delay has no partner within the envelope in this band.
+        std::size_t count = 0;
         for (const std::uint32_t v : space.previous) {
-            const double dv = bandDelays[v];
+            const double dv = space.delays[v * np + k];
             if (!std::isfinite(dv))
                 continue;
-            std::size_t p = space.order.size();
-            space.order.push_back(v);
-            while (p > 0 && bandDelays[space.order[p - 1]] > dv) {
+            std::size_t p = count++;
+            while (p > 0 && space.delay[p - 1] > dv) {
+                space.delay[p] = space.delay[p - 1];
                 space.order[p] = space.order[p - 1];
                 --p;
             }
+            space.delay[p] = dv;
             space.order[p] = v;
         }
-        if (space.order.size() == m)
+        if (count == m)
             space.previous.swap(space.order);
-        const std::vector<std::uint32_t>& order = space.order.size() == m ? space.previous : space.order;
-        const std::size_t count = order.size();
+        const std::vector<std::uint32_t>& order = count == m ? space.previous : space.order;
         if (count < 2)
             continue;
 
         for (std::size_t p = 0; p < count; ++p) {
             const std::uint32_t v = order[p];
-            space.delay[p] = bandDelays[v];
-            space.rowCosine[p] = space.cosine[k * m + v];
-            space.rowSine[p] = space.sine[k * m + v];
+            space.rowCosine[p] = space.cosine[v * np + k];
+            space.rowSine[p] = space.sine[v * np + k];
             space.rowClass[p] = space.memberClass[v];
         }
         for (std::size_t p = count; p < count + BandRows::kRowPadding; ++p) {
@@ -445,9 +556,13 @@ CepstralBasis ArrivalsSumCrossPower::sumWith(const std::vector<Arrival>& arrival
     for (const Arrival& a : arrivals) {
         const CepstralBasis& ra = a.getResponse();
         if (ra.getGainUnit() == Gain::Magnitude) {
-            if (ra.getGains().size() == n)
+            if (ra.getGains().size() == n) {
+                // Through plain pointers the compiler knows the result is not the gains.
+                double* HWY_RESTRICT sums = total;
+                const double* HWY_RESTRICT gains = ra.getGains().data();
                 for (std::size_t k = 0; k < n; ++k)
-                    total[k] += ra.getGains()[k] * ra.getGains()[k];
+                    sums[k] += gains[k] * gains[k];
+            }
         } else {
             CepstralBasis power(ra);
             CepstralBasis::convert(power, Gain::Power, power.getTimeUnit());

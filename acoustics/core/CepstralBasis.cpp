@@ -1,5 +1,6 @@
 #include "acoustics/core/CepstralBasis.h"
 
+#include "acoustics/core/BandVectorMath.h"
 #include "acoustics/core/CepstralBasisTables.h"
 #include "acoustics/core/Decibel.h"
 #include "acoustics/core/Phase.h"
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <vector>
 
@@ -234,7 +236,17 @@ MemoryBlock<double> CepstralBasis::calcMinPhaseDelay(CepstralBasis basis)
         return {};
     for (double& g : basis.gains_)
         g += kEpsilon;
-    convert(basis, Gain::Decibel, basis.timeUnit_);
+    // Magnitudes that are all finite and above 0 (those of every arrival) take their
+    // decibels on the vector unit, as the conversion would with one call per value.
+    const bool positive = std::all_of(basis.gains_.begin(), basis.gains_.end(), [](double g) {
+        return g > 0.0 && g <= std::numeric_limits<double>::max();
+    });
+    if (basis.gainUnit_ == Gain::Magnitude && positive) {
+        detail::magnitudesToDecibels(basis.gains_.data(), basis.gains_.data(), basis.gains_.size());
+        basis.gainUnit_ = Gain::Decibel;
+    } else {
+        convert(basis, Gain::Decibel, basis.timeUnit_);
+    }
     if (basis.gainUnit_ != Gain::Decibel)
         return {};
     const MemoryBlock<double>& matrix = CepstralBasisTables::hilbertTransformMatrix(Bandwidth::ThirdOctave);

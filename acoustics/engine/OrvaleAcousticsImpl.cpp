@@ -27,8 +27,7 @@ using Lock = std::lock_guard<std::recursive_timed_mutex>;
 constexpr auto kSettlePause = std::chrono::milliseconds(300);
 constexpr int kMaxSettlePauses = 100;
 
-/// Points whose arrivals are collected (and then summed) together by a chunk job: few
-/// enough that a worker holds little and the workers' shares stay even.
+/// Points a chunk job takes at a time: few enough that the workers' shares stay even.
 constexpr std::size_t kBlockPoints = 16;
 
 /// A cluster that takes part in the collection of one point set, with its source point
@@ -615,7 +614,9 @@ void OrvaleAcousticsImpl::completeCollection(const std::shared_ptr<PointSetWork>
 void OrvaleAcousticsImpl::runChunk(std::atomic<bool>& cancel, PointSetWork& work)
 {
     const std::size_t end = work.positions.size();
-    DataSetImpl::ArrivalList block(kBlockPoints);
+    // Each point is summed right after its arrivals are collected, while they are still in
+    // the processor's cache (a point's list is some hundred kilobytes).
+    DataSetImpl::ArrivalList point(1);
     std::size_t largest = 0;
     for (;;)
     {
@@ -626,16 +627,15 @@ void OrvaleAcousticsImpl::runChunk(std::atomic<bool>& cancel, PointSetWork& work
             break;
         std::this_thread::yield();
         const std::size_t count = std::min(kBlockPoints, end - start);
-        for (std::size_t i = 0; i < count; ++i)
+        for (std::size_t i = start; i < start + count; ++i)
         {
-            block[i].first = work.pointIds[start + i];
-            block[i].second.clear();
+            point[0].first = work.pointIds[i];
+            point[0].second.clear();
+            if (!collectBlock(work.sources, *m_surfaces, work.positions.data() + i, 1, point, cancel))
+                return;
+            largest = std::max(largest, point[0].second.size());
+            work.dataSet->sumArrivalBlock(point, 1, i, cancel);
         }
-        if (!collectBlock(work.sources, *m_surfaces, work.positions.data() + start, count, block, cancel))
-            return;
-        for (std::size_t i = 0; i < count; ++i)
-            largest = std::max(largest, block[i].second.size());
-        work.dataSet->sumArrivalBlock(block, count, start, cancel);
     }
     std::size_t seen = work.maxCount.load();
     while (largest > seen && !work.maxCount.compare_exchange_weak(seen, largest))

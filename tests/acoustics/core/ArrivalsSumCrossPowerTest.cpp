@@ -4,6 +4,7 @@
 #include "tests/acoustics/fixtures/SampleCatalogue.h"
 
 #include <gtest/gtest.h>
+#include <hwy/targets.h>
 
 #include <algorithm>
 #include <cmath>
@@ -64,18 +65,24 @@ std::vector<double> definitionSum(const std::vector<Arrival>& arrivals)
     return total;
 }
 
-/// Both pair kernels against the definition, within 1e-12 of the power in every band.
+/// Both pair kernels against the definition, within 1e-12 of the power in every band; the
+/// vector kernel on every vector unit that this processor has and the build compiled.
 void expectBothKernelsMatchTheDefinition(const std::vector<Arrival>& arrivals, const std::string& what)
 {
     const std::vector<double> expected = definitionSum(arrivals);
-    for (const auto kernel : {ArrivalsSumCrossPower::Kernel::Vector, ArrivalsSumCrossPower::Kernel::Scalar}) {
+    auto check = [&](ArrivalsSumCrossPower::Kernel kernel, const std::string& on) {
         const CepstralBasis got = ArrivalsSumCrossPower::sumWith(arrivals, kernel);
         ASSERT_EQ(got.getGains().size(), 28u) << what;
         for (std::size_t k = 0; k < 28; ++k)
             EXPECT_LE(std::fabs(got.getGains()[k] - expected[k]), 1e-12 * std::fabs(expected[k]))
-                << what << ", kernel " << static_cast<int>(kernel) << ", band " << k << ": " << got.getGains()[k]
-                << " against " << expected[k];
+                << what << ", " << on << ", band " << k << ": " << got.getGains()[k] << " against " << expected[k];
+    };
+    check(ArrivalsSumCrossPower::Kernel::Scalar, "scalar kernel");
+    for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
+        hwy::SetSupportedTargetsForTest(target);
+        check(ArrivalsSumCrossPower::Kernel::Vector, std::string("vector kernel on ") + hwy::TargetName(target));
     }
+    hwy::SetSupportedTargetsForTest(0); // back to what the processor has
 }
 
 /// A fixed pseudo-random sequence in [0, 1).
@@ -185,6 +192,20 @@ TEST(ArrivalsSumCrossPowerTest, VectorAndScalarKernelsFollowTheDefinition)
     for (int i = 0; i < 9; ++i) // the same delay in every band: every pair at zero offset
         coincident.push_back(flat(0.1 * (i + 1), 0.004));
 
+    // A magnitude whose sum with the minimum-phase epsilon is exactly 1: no minimum-phase
+    // delay, so the total delays are exactly the ones given.
+    const double unit = 1.0 - 1.0 / 9007199254740992.0;
+    // 0.1 ms apart: 12.5 hundredths of a cycle at 1.25 kHz, a half step that rounds away
+    // from zero (to 13, not to the even 12).
+    ASSERT_EQ(std::fabs((0.0 - 1e-4) * flat(unit, 0.0).getResponse().getFreqs()[16]) * 100.0, 12.5);
+    ASSERT_EQ(flat(unit, 1e-4).getTotalDelay()[16], 1e-4);
+    // Offsets a hair inside and outside the envelope's last non-zero step at 1 kHz.
+    const MemoryBlock<double>& table = CepstralBasisTables::autoCorrelationEnvelope(Bandwidth::ThirdOctave);
+    std::size_t last = table.size() - 1;
+    while (last > 0 && table[last] == 0.0)
+        --last;
+    const double edge = (static_cast<double>(last) + 0.5) / 100.0 / 1000.0;
+
     struct Case
     {
         std::string what;
@@ -204,6 +225,9 @@ TEST(ArrivalsSumCrossPowerTest, VectorAndScalarKernelsFollowTheDefinition)
         {"masks that partly intersect", crowdMixedMasks},
         {"coincident arrivals", coincident},
         {"41 arrivals over 30 ms", crowd},
+        {"offset of a half step", {flat(unit, 0.0), flat(0.5, 1e-4), flat(unit, 1e-4)}},
+        {"offsets just inside the envelope's reach", {flat(unit, 0.0), flat(unit, edge * (1.0 - 1e-9))}},
+        {"offsets just beyond the envelope's reach", {flat(unit, 0.0), flat(unit, edge * (1.0 + 1e-9))}},
     };
     for (const auto& c : cases)
         expectBothKernelsMatchTheDefinition(c.arrivals, c.what);

@@ -244,6 +244,49 @@ TEST(CepstralBasisTest, FlatLevelGivesZeroMinimumPhaseDelay)
         EXPECT_NEAR(v, 0.0, 1e-12);
 }
 
+// The delay as its formula states it, one log10 per band from the standard library:
+// 0.001 x (Hilbert matrix) x 20 log10(|A| + eps), a magnitude that is not above 0 counting
+// as the reference 1 (0 dB). Magnitudes of 0, of a deep null and of a loud band take the
+// vector path; a negative one sends the whole response the per-value way.
+TEST(CepstralBasisTest, MinimumPhaseDelayFollowsItsFormula)
+{
+    const auto& h = CepstralBasisTables::hilbertTransformMatrix(Bandwidth::ThirdOctave);
+    ASSERT_EQ(h.size(), 28u * 28u);
+    auto formula = [&h](const MemoryBlock<double>& magnitudes) {
+        std::vector<double> delays(28, 0.0);
+        for (std::size_t k = 0; k < 28; ++k)
+            for (std::size_t j = 0; j < 28; ++j) {
+                const double g = magnitudes[j] + 2.220446049250313e-16;
+                delays[k] += h[k * 28 + j] * 20.0 * std::log10(g > 0.0 ? g : 1.0);
+            }
+        for (double& d : delays)
+            d *= 0.001;
+        return delays;
+    };
+    MemoryBlock<double> shaped(28);
+    for (std::size_t k = 0; k < 28; ++k)
+        shaped[k] = 0.02 + 0.5 * std::sin(0.7 * static_cast<double>(k)) * std::sin(0.7 * static_cast<double>(k));
+    MemoryBlock<double> withExtremes = shaped;
+    withExtremes[3] = 0.0;
+    withExtremes[11] = 1e-12;
+    withExtremes[20] = 250.0;
+    MemoryBlock<double> withNegative = shaped;
+    withNegative[7] = -0.25;
+    const MemoryBlock<double>* cases[] = {&shaped, &withExtremes, &withNegative};
+    for (std::size_t c = 0; c < 3; ++c) {
+        const MemoryBlock<double>* magnitudes = cases[c];
+        const auto expected = formula(*magnitudes);
+        const auto got = CepstralBasis::calcMinPhaseDelay(
+            CepstralBasis(*magnitudes, MemoryBlock<double>(28), Gain::Magnitude, TimeU::Delay));
+        ASSERT_EQ(got.size(), 28u);
+        double scale = 0.0;
+        for (double d : expected)
+            scale = std::max(scale, std::fabs(d));
+        for (std::size_t k = 0; k < 28; ++k)
+            EXPECT_NEAR(got[k], expected[k], 1e-12 * scale) << "band " << k << ", case " << c;
+    }
+}
+
 // The matrix was fitted to first- and second-order low- and high-pass sections (Q 0.5,
 // 0.707, 1 and 2) and first-order shelves of +-6 and +-12 dB. These responses are of
 // other kinds: a +-6 dB peaking filter of Q 1, second-order sections of Q 1/sqrt(3) and a
