@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QShortcut>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -516,6 +517,16 @@ TEST_F(ModelAdapterTest, ToolbarEventsAndZoomPairing)
     EXPECT_TRUE(root()->children().empty());
 
     EXPECT_EQ(adapter.ModelAdapter::BaseName(nullptr), "unspecified item name");
+
+    // Sixteen shortcuts on the page; Backspace deletes the selection.
+    const QList<QShortcut*> shortcuts = tab.page->findChildren<QShortcut*>();
+    EXPECT_EQ(shortcuts.size(), 16);
+    send(PropertyFieldId::Toolbar_AddEntity, true);
+    ASSERT_EQ(adapter.GetNumberSelected(), 1);
+    for (QShortcut* shortcut : shortcuts)
+        if (shortcut->key() == QKeySequence(Qt::Key_Backspace))
+            emit shortcut->activated();
+    EXPECT_TRUE(root()->children().empty());
 }
 
 TEST(AssociationManagerTest, RecordsAreTwoWayAndOutliveRemoval)
