@@ -633,11 +633,18 @@ void VenueTabAdapter::ModifyQuadPoints(std::shared_ptr<QuadNode> node, const mat
                                        const math::Vec3& o1, const math::Vec3& o2, const math::Vec3& o3,
                                        const math::Vec3& o4, bool record, bool apply, bool symmetric, GroupPos pos)
 {
+    ChangeQuadPoints(node, position, {o1, o2, o3, o4}, record, apply, symmetric, pos, true);
+}
+
+void VenueTabAdapter::ChangeQuadPoints(const std::shared_ptr<QuadNode>& node, const math::Vec3& position,
+                                       const std::array<math::Vec3, 4>& offsets, bool record, bool apply,
+                                       bool symmetric, GroupPos pos, bool rules)
+{
     if (!node)
         return;
     const std::shared_ptr<view::QuadEntity> entity = QuadEntityOf(node);
     math::Vec3 move = position;
-    std::array<math::Vec3, 4> o = {o1, o2, o3, o4};
+    std::array<math::Vec3, 4> o = offsets;
     if (!IsFinite(move) || !IsFinite(o[0]) || !IsFinite(o[1]) || !IsFinite(o[2]) || !IsFinite(o[3])) {
         Log(LogLevel::Warning, QStringLiteral("Ignored a surface change that is not a finite number"));
         if (entity)
@@ -645,7 +652,7 @@ void VenueTabAdapter::ModifyQuadPoints(std::shared_ptr<QuadNode> node, const mat
         return;
     }
 
-    if (entity) {
+    if (entity && rules) {
         const math::Mat4 m = entity->transform();
         math::Mat4 inverse;
         if (!Inverse(m, inverse))
@@ -665,23 +672,22 @@ void VenueTabAdapter::ModifyQuadPoints(std::shared_ptr<QuadNode> node, const mat
         const QString text = QStringLiteral("Move points %1").arg(QString::fromStdString(node->name()));
         const bool editable = IsEditable(node, PropertyFieldId::None);
         if (record && editable) {
-            // The offsets are recorded as the rules left them, mirrored partners
-            // included. Redo and undo pass them through the rules again but without the
-            // mirror rules: with those, a partner filled here (the back edge of a
-            // symmetric depth change) would be filled a second time on redo and from
-            // the wrong side on undo.
+            // Redo and undo apply the offsets as the rules left them here. Passing them
+            // through the rules again would move a mirrored partner a second time, and
+            // the limits could refuse to undo a move that brought a surface reaching
+            // beyond the world back in.
             QPointer<VenueTabAdapter> self(this);
             const math::Vec3 m = move;
             CommandProcessor::Instance()->Execute(GenericFunctorCommand(
                 text,
                 [self, node, m, o, pos] {
                     if (self)
-                        self->ModifyQuadPoints(node, m, o[0], o[1], o[2], o[3], false, true, false, pos);
+                        self->ChangeQuadPoints(node, m, o, false, true, false, pos, false);
                 },
                 [self, node, m, o, pos] {
                     if (self)
-                        self->ModifyQuadPoints(node, -m, -o[0], -o[1], -o[2], -o[3], false, true, false,
-                                               ReverseGroupPosition(pos));
+                        self->ChangeQuadPoints(node, -m, {-o[0], -o[1], -o[2], -o[3]}, false, true, false,
+                                               ReverseGroupPosition(pos), false);
                 }));
             return;
         }
@@ -710,6 +716,12 @@ void VenueTabAdapter::ModifyQuadPoints(std::shared_ptr<QuadNode> node, const mat
 
 void VenueTabAdapter::ModifyQuadRotation(std::shared_ptr<QuadNode> node, double angle, bool record, bool apply)
 {
+    ChangeQuadRotation(node, angle, record, apply, true);
+}
+
+void VenueTabAdapter::ChangeQuadRotation(const std::shared_ptr<QuadNode>& node, double angle, bool record,
+                                         bool apply, bool rules)
+{
     if (!node || math::IsZero(angle))
         return;
     if (!std::isfinite(angle)) {
@@ -717,7 +729,7 @@ void VenueTabAdapter::ModifyQuadRotation(std::shared_ptr<QuadNode> node, double 
         return;
     }
     const std::shared_ptr<view::QuadEntity> entity = QuadEntityOf(node);
-    if (entity) {
+    if (entity && rules) {
         math::Vec3 position;
         std::array<math::Vec3, 4> o;
         double rotation = angle;
@@ -738,11 +750,11 @@ void VenueTabAdapter::ModifyQuadRotation(std::shared_ptr<QuadNode> node, double 
                 text,
                 [self, node, angle] {
                     if (self)
-                        self->ModifyQuadRotation(node, angle, false, true);
+                        self->ChangeQuadRotation(node, angle, false, true, false);
                 },
                 [self, node, angle] {
                     if (self)
-                        self->ModifyQuadRotation(node, -angle, false, true);
+                        self->ChangeQuadRotation(node, -angle, false, true, false);
                 }));
             return;
         }

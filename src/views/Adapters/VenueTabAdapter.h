@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QString>
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -121,6 +122,13 @@ public slots:
     void handleSpeakersChanged();
 
 private:
+    // The bodies of ModifyQuadPoints and ModifyQuadRotation; a recorded command replays
+    // its change without the rules (rules false).
+    void ChangeQuadPoints(const std::shared_ptr<QuadNode>& node, const math::Vec3& position,
+                          const std::array<math::Vec3, 4>& offsets, bool record, bool apply, bool symmetric,
+                          GroupPos pos, bool rules);
+    void ChangeQuadRotation(const std::shared_ptr<QuadNode>& node, double angle, bool record, bool apply,
+                            bool rules);
     // The first surface entity associated with the node (null when none).
     std::shared_ptr<view::QuadEntity> QuadEntityOf(const std::shared_ptr<Node>& node) const;
     // The surface node associated with the id (null when none or not a surface).
