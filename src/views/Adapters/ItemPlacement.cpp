@@ -155,8 +155,10 @@ math::Vec3 ItemPlacement::GetInitialPosition(const std::shared_ptr<PhysicalNode>
     }
     if (clampToView && !IsPointInView(position, box)) {
         const math::Vec3 centre = box.Center();
-        position.x = centre.x;
-        position.y = centre.y;
+        if (std::isfinite(centre.x) && std::isfinite(centre.y)) {
+            position.x = centre.x;
+            position.y = centre.y;
+        }
     }
     return position;
 }
@@ -194,6 +196,9 @@ void ItemPlacement::Place(const std::vector<std::shared_ptr<PhysicalNode>>& node
 
     math::Vec3 position = GetInitialPosition(lead, box, operation, items, offset, current, clampToView);
     FindFreePosition(lead, box, items, spacing, position);
+    // A node whose own position is not a number is left where it is.
+    if (!position.IsFinite() || !current.IsFinite())
+        position = current;
 
     const math::Vec3 delta = position - current;
     if (delta.IsFinite())

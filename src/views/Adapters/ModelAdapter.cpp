@@ -1284,49 +1284,291 @@ std::vector<std::shared_ptr<view::Entity>> ModelAdapter::SelectedEntities() cons
     return entities;
 }
 
-void ModelAdapter::ProcessDragStartMouseAction(const view::MouseAction&)
+void ModelAdapter::ProcessDragStartMouseAction(const view::MouseAction& action)
 {
+    const std::vector<unsigned long long> ids = SelectedIds();
+    std::shared_ptr<view::Entity> dragged;
+    int count = 0;
+    for (const unsigned long long id : ids) {
+        const std::shared_ptr<view::Entity> entity = FirstEntity(id);
+        if (!IsMovable(entity))
+            continue;
+        if (!dragged)
+            dragged = entity;
+        ++count;
+    }
+    if (!dragged)
+        return;
+    QPointer<view::VenueView3D> view = GetViewById(action.viewId);
+    if (!view)
+        return;
+    const math::Vec3 start = EntityWorldPosition(dragged);
+    const unsigned long long viewId = action.viewId;
+
+    auto modify = [this, dragged, ids, view, viewId](const view::MouseAction& step) {
+        if (!view)
+            return;
+        const double ppm = std::max(view->viewport().pixelsPerMeter(), view::Viewport::kMinPixelsPerMeter);
+        const double dx = IsHorizontallyMoveableInView(dragged, viewId) ? step.moveDelta.x() / ppm : 0.0;
+        const double dy = IsVerticallyMoveableInView(dragged, viewId) ? -step.moveDelta.y() / ppm : 0.0;
+        const view::Camera& camera = view->viewport().camera();
+        const math::Vec3 move = camera.worldRight() * dx + camera.worldUp() * dy;
+        for (const unsigned long long id : ids) {
+            const std::shared_ptr<view::Entity> entity = FirstEntity(id);
+            if (IsMovable(entity))
+                MoveEntity(entity, move, false, false, GroupPos::Single);
+        }
+        UpdateViews();
+    };
+
+    auto commit = [this, dragged, start, count, ids, view](bool modified, const view::MouseAction& end) {
+        if (!modified) {
+            if (end.entity && IsSelectable(end.entity))
+                ChangeEntitySelection(true, {end.entity}, true, true);
+            return;
+        }
+        const math::Vec3 total = EntityWorldPosition(dragged) - start;
+        std::unique_ptr<ScopedUndoGroup> group;
+        if (count >= 2)
+            group = std::make_unique<ScopedUndoGroup>(tr("Move selected"));
+        int i = 0;
+        math::BBox box;
+        for (const unsigned long long id : ids) {
+            const std::shared_ptr<view::Entity> entity = FirstEntity(id);
+            if (!IsMovable(entity))
+                continue;
+            MoveEntity(entity, -total, false, false, GroupPos::Middle);
+            MoveEntity(entity, total, true, true, PositionInGroup(static_cast<std::size_t>(i), count));
+            box = IsDegenerate(box) ? entity->boundingBox() : box.Union(entity->boundingBox());
+            ++i;
+        }
+        group.reset();
+        PanToShow(view, box);
+        StoreViewCameraSettings(end.viewId);
+    };
+
+    StartIncrementalEdit("Drag selected", action, commit, modify);
 }
 
-void ModelAdapter::ProcessPanDragMouseAction(const view::MouseAction&)
+void ModelAdapter::ProcessPanDragMouseAction(const view::MouseAction& action)
 {
+    view::VenueView3D* view = GetViewById(action.viewId);
+    if (view == nullptr || !view->grid())
+        return;
+    view::Viewport& viewport = view->viewport();
+    const double ppm = std::max(viewport.pixelsPerMeter(), view::Viewport::kMinPixelsPerMeter);
+    const view::Camera& camera = viewport.camera();
+    math::Vec3 move = camera.worldRight() * (-action.moveDelta.x() / ppm) +
+                      camera.worldUp() * (action.moveDelta.y() / ppm);
+
+    // The view keeps the origin within reach: the point of the segment from the new eye
+    // along the view direction that is nearest the origin stays within 1200 m of it.
+    const math::Vec3 p = camera.position() + move;
+    const math::Vec3 f = camera.worldForward();
+    const double length = 10.0 * p.Length();
+    const math::Vec3 segment = f * length;
+    const double segmentSquared = segment.LengthSquared();
+    double t = 0.0;
+    if (!math::IsZero(segmentSquared))
+        t = std::clamp(-p.Dot(segment) / segmentSquared, 0.0, 1.0);
+    const math::Vec3 c = p + segment * t;
+    const double distance = c.Length();
+    if (distance > kPanLimit)
+        move = move - c * ((distance - kPanLimit) / distance);
+
+    if (move.x == 0.0 && move.y == 0.0 && move.z == 0.0)
+        return;
+    viewport.MoveCamera(move);
+    view->grid()->Refresh(viewport);
 }
 
-void ModelAdapter::ProcessSelectionStart(const view::MouseAction&)
+void ModelAdapter::ProcessSelectionStart(const view::MouseAction& action)
 {
+    QPointer<view::VenueView3D> view = GetViewById(action.viewId);
+    if (!view || !view->selectionBox())
+        return;
+    if (!IsSelectionChangeAllowed(SelectedIds(), {}, true))
+        return;
+    ChangeEntitySelection(true, {nullptr}, true, true);
+    const std::shared_ptr<view::SelectionBoxEntity> box = view->selectionBox();
+    box->setStartPt(action.position);
+    m_selectionRectangleActive = true;
+
+    auto modify = [this, view, box](const view::MouseAction& step) {
+        if (!view)
+            return;
+        box->setEndPt(step.position);
+        const QPoint a = box->startPt();
+        const QPoint b = box->endPt();
+        view::Viewport& viewport = view->viewport();
+        const math::Vec3 o1 =
+            viewport.ScreenCoordToRay(std::min(a.x(), b.x()), std::max(a.y(), b.y())).Origin();
+        const math::Vec3 o2 =
+            viewport.ScreenCoordToRay(std::max(a.x(), b.x()), std::min(a.y(), b.y())).Origin();
+        math::Vec3 low(std::min(o1.x, o2.x), std::min(o1.y, o2.y), std::min(o1.z, o2.z));
+        math::Vec3 high(std::max(o1.x, o2.x), std::max(o1.y, o2.y), std::max(o1.z, o2.z));
+        if (view == m_planView) {
+            low.z = -kWorldRange;
+            high.z = kWorldRange;
+        } else {
+            low.y = -kWorldRange;
+            high.y = kWorldRange;
+        }
+        std::vector<std::shared_ptr<view::Entity>> inside;
+        for (const auto& entity : view->drawList()) {
+            if (!entity)
+                continue;
+            const math::BBox bounds = entity->boundingBox();
+            bool contained = true;
+            for (std::size_t k = 0; k < 3; ++k) {
+                if (bounds.Min()[k] < low[k] || bounds.Max()[k] > high[k])
+                    contained = false;
+            }
+            if (contained && IsSelectable(entity))
+                inside.push_back(entity);
+        }
+        ChangeEntitySelection(true, inside, true, true);
+    };
+
+    auto commit = [this, box](bool, const view::MouseAction&) {
+        box->setStartPt(QPoint());
+        box->setEndPt(QPoint());
+        m_selectionRectangleActive = false;
+        // The final selection is cleared and applied again, so that every selection
+        // listener sees it once more.
+        const std::vector<std::shared_ptr<view::Entity>> selected = SelectedEntities();
+        ChangeEntitySelection(true, {nullptr}, true, true);
+        ChangeEntitySelection(true, selected, true, true);
+    };
+
+    StartIncrementalEdit("Selection drag", action, commit, modify);
 }
 
-std::shared_ptr<view::HitPoint> ModelAdapter::HitTestMouseCoords(view::VenueView3D*, int, int)
+std::shared_ptr<view::HitPoint> ModelAdapter::HitTestMouseCoords(view::VenueView3D* view, int x, int y)
 {
-    return nullptr;
+    if (view == nullptr)
+        return nullptr;
+    const math::Ray ray = view->viewport().ScreenCoordToRay(x, y);
+    if (ray.Direction().Length() < 0.5)
+        return nullptr;
+    const std::vector<std::shared_ptr<view::HitPoint>> hits = HitTest(view, ray);
+    return hits.empty() ? nullptr : hits.front();
 }
 
-std::vector<std::shared_ptr<view::HitPoint>> ModelAdapter::HitTest(view::VenueView3D*, const math::Ray&)
+std::vector<std::shared_ptr<view::HitPoint>> ModelAdapter::HitTest(view::VenueView3D* view, const math::Ray& ray)
 {
-    return {};
+    std::vector<std::shared_ptr<view::HitPoint>> hits;
+    if (view == nullptr)
+        return hits;
+    const double tolerance = std::max(view->viewport().pixelsPerMeter(), view::Viewport::kMinPixelsPerMeter);
+    // Copies: a hit test must not change the sets it walks.
+    const AssociationManager::AdornerSet adorners = m_associations.adorners();
+    for (const auto& adorner : adorners) {
+        if (!adorner || !adorner->visible())
+            continue;
+        if (auto hit = adorner->HitTest(ray, adorner, tolerance))
+            hits.push_back(hit);
+    }
+    for (const auto& entity : GetEntities([this](std::shared_ptr<view::Entity> e) { return IsHittable(e); })) {
+        if (!entity->visible())
+            continue;
+        if (auto hit = entity->HitTest(ray, entity, tolerance))
+            hits.push_back(hit);
+    }
+    std::stable_sort(hits.begin(), hits.end(), [](const auto& a, const auto& b) { return a->t < b->t; });
+    return hits;
 }
 
-double ModelAdapter::GetNudgeDelta(bool)
+double ModelAdapter::GetNudgeDelta(bool fine)
 {
-    return 0.0;
+    // One yard, or three inches with Control, in imperial units.
+    if (AppSettings::Instance()->GetUnitSettings()->getMeasurementUnits() == UnitSettings::Imperial)
+        return fine ? 0.0762 : 0.9144;
+    return fine ? 0.1 : 1.0;
 }
 
-void ModelAdapter::NudgeSelectedEntities(int, bool)
+void ModelAdapter::NudgeSelectedEntities(int direction, bool fine)
 {
+    if (!m_currentView)
+        return;
+    view::VenueView3D* view = m_currentView;
+    const double step = GetNudgeDelta(fine);
+    const view::Camera& camera = view->viewport().camera();
+    const math::Vec3 right = camera.worldRight() * step;
+    const math::Vec3 up = camera.worldUp() * step;
+    const std::vector<unsigned long long> ids = SelectedIds();
+    if (ids.empty())
+        return;
+    const unsigned long long viewId = view->id();
+    std::vector<bool> movable(ids.size(), false);
+    std::size_t last = ids.size();
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        const std::shared_ptr<view::Entity> entity = FirstEntity(ids[i]);
+        if (direction == 0 || direction == 2)
+            movable[i] = IsHorizontallyMoveableInView(entity, viewId);
+        else if (direction == 1 || direction == 3)
+            movable[i] = IsVerticallyMoveableInView(entity, viewId);
+        if (movable[i])
+            last = i;
+    }
+    if (last == ids.size())
+        return;
+    std::unique_ptr<ScopedUndoGroup> group;
+    if (ids.size() > 1)
+        group = std::make_unique<ScopedUndoGroup>(tr("Move selected"));
+    math::Vec3 move;
+    switch (direction) {
+    case 0:
+        move = right;
+        break;
+    case 1:
+        move = up;
+        break;
+    case 2:
+        move = -right;
+        break;
+    default:
+        move = -up;
+        break;
+    }
+    bool first = true;
+    math::BBox box;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        const std::shared_ptr<view::Entity> entity = FirstEntity(ids[i]);
+        if (!movable[i] || !IsMovable(entity))
+            continue;
+        GroupPos pos = GroupPos::Middle;
+        if (first)
+            pos = i == last ? GroupPos::Single : GroupPos::First;
+        else if (i == last)
+            pos = GroupPos::Last;
+        MoveEntity(entity, move, true, true, pos);
+        box = first ? entity->boundingBox() : box.Union(entity->boundingBox());
+        first = false;
+    }
+    PanToShow(view, box);
+    StoreViewCameraSettings(viewId);
+    UpdateViews();
 }
 
-bool ModelAdapter::BoundingBoxInRange(const math::BBox&)
+bool ModelAdapter::VectorInRange(const math::Vec3& v)
 {
+    for (std::size_t k = 0; k < 3; ++k) {
+        if (!(v[k] >= -kWorldRange && v[k] <= kWorldRange))
+            return false;
+    }
     return true;
 }
 
-bool ModelAdapter::VectorInRange(const math::Vec3&)
+bool ModelAdapter::BoundingBoxInRange(const math::BBox& box)
 {
-    return true;
+    return VectorInRange(box.Min()) && VectorInRange(box.Max());
 }
 
-void ModelAdapter::AdjustVectorToFitInRange(math::Vec3&)
+void ModelAdapter::AdjustVectorToFitInRange(math::Vec3& v)
 {
+    for (std::size_t k = 0; k < 3; ++k)
+        v[k] = std::clamp(v[k], -kWorldRange, kWorldRange);
 }
 // ---------------------------------------------------------------------------------------
 // Generic undoable property edits

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <set>
 #include <utility>
 
@@ -127,6 +128,16 @@ TEST(ItemPlacementTest, ManyItemsInASmallAndInAZeroSizeView)
         EXPECT_EQ(At(node), math::Vec3(2.0, 3.0, 0.0)) << i;
     }
     EXPECT_EQ(crowded.GetItems(Surface()).entries().size(), 4u);
+
+    // A view box that is not a number has no centre to go to.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const math::BBox endless(nan, nan, 0, nan, nan, 0);
+    ItemPlacement open;
+    for (int i = 0; i < 3; ++i) {
+        auto node = Surface({5, 5, 0});
+        open.Place(node, true, endless, Operation::PasteCopy, true);
+        EXPECT_TRUE(At(node).IsFinite()) << i;
+    }
 }
 
 TEST(ItemPlacementTest, AddRemoveAndTheLastPosition)
