@@ -47,6 +47,10 @@ public:
     math::Vec3 topRearPt(unsigned beam) const;
     math::Vec3 bottomFrontPt(unsigned beam) const;
     math::Vec3 steeringPt(unsigned beam) const;
+    // Where the top/rear and the bottom/front aim lines start (world, lifted), as of
+    // the last geometry rebuild.
+    const math::Vec3& topRearAnchor() const { return m_topCentre; }
+    const math::Vec3& bottomFrontAnchor() const { return m_bottomCentre; }
 
     void setBoundingQuadColor(QColor color);
     void setUnselectedBeamColor(QColor color);

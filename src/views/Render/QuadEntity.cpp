@@ -220,4 +220,10 @@ math::BBox QuadEntity::boundingBox() const
                      m.TransformPoint(m_p4)});
 }
 
+void QuadEntity::setTransparentFillAlpha(double alpha)
+{
+    m_transparentFillAlpha = alpha;
+    MarkDirty();
+}
+
 } // namespace orvale::view

@@ -60,6 +60,11 @@ public:
     // Moves the surface by a world offset without disturbing its turn.
     void setPosition(const math::Vec3& offset);
 
+    // The fill opacity while the entity is transparent (0.5 unless set); the setter
+    // stores it and marks the entity dirty.
+    double transparentFillAlpha() const { return m_transparentFillAlpha; }
+    void setTransparentFillAlpha(double alpha);
+
 signals:
     void p1Changed();
     void p2Changed();
@@ -68,7 +73,7 @@ signals:
     void colorChanged(QColor color);
 
 private:
-    const double m_transparentFillAlpha = 0.5;
+    double m_transparentFillAlpha = 0.5;
     math::Vec3 m_p1, m_p2, m_p3, m_p4;
     QColor m_color;
     double m_rotation = 0.0;
