@@ -168,6 +168,9 @@ TEST_F(AutomationObjectTest, ErrorRepliesNameTheViewOrTheBadArgument)
         {{"setCameraPos", "nowhere", "{\"x\":1}"}, NotFound("nowhere")},
         {{"worldToRealCordinates", "nowhere", "{}"}, NotFound("nowhere")},
         {{"realToWorldCordinates", "", "{\"x\":1,\"y\":2}"}, NotFound("")},
+        // A null name from the tool is the empty name, not "any view".
+        {{"getCameraPos", QString()}, NotFound("")},
+        {{"getView3dObj", QString()}, NotFound("")},
         {{"worldToRealCordinates", "openGLPlan", "not json"}, vectorError},
         {{"setCameraPos", "openGLSide", "not json"}, vectorError},
         {{"realToWorldCordinates", "openGLPlan", "not json"}, posError},

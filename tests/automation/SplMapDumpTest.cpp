@@ -11,6 +11,10 @@
 #include "acoustics/core/Bandwidth.h"
 #include "acoustics/engine/DataSet.h"
 #include "acoustics/engine/FieldPointsData.h"
+#include "acoustics/engine/IOrvaleAcoustics.h"
+#include "acoustics/engine/OrvaleAcousticsImpl.h"
+#include "src/data/App/OrvaleApp.h"
+#include "src/data/Field/AudioEngineHandler.h"
 #include "src/data/Field/FieldChunk.h"
 #include "src/data/Nodes/BeamSpeakerClusterNode.h"
 #include "src/data/Nodes/LoudspeakerNode.h"
@@ -25,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <mutex>
 #include <thread>
 
@@ -256,6 +261,85 @@ TEST_F(SplMapDumpTest, PartialOrEmptyResultsAndOddPairings)
     EXPECT_EQ(pairings[5].toObject(), (QJsonObject{{"destination", "none"}, {"freq", 1000}, {"type", "Chunk"}}));
     EXPECT_EQ(pairings[6].toObject(),
               (QJsonObject{{"destination", "side"}, {"freq", 1000}, {"name", "MedialPlane"}, {"type", "Chunk"}}));
+}
+
+// The same scene computed by the program's engine: the dump shows the levels the engine
+// predicts at the dumped positions, for the bandwidth and frequency of the project.
+class SplMapEngineDumpTest : public SplMapDumpTest
+{
+protected:
+    void SetUp() override
+    {
+        SplMapDumpTest::SetUp();
+        engine = OrvaleApp::CurrentEngine();
+        ASSERT_TRUE(engine);
+        handler = std::make_unique<field::AudioEngineHandler>(engine);
+        handler->Start(adapter->engineMessenger());
+        engine->StartEngine();
+        adapter->SetAutoCalculate(true);
+    }
+
+    void TearDown() override
+    {
+        // The handler lets go of the adapter's messenger before the window takes the
+        // adapter down; running calculations end before the next test.
+        if (adapter)
+            adapter->SetAutoCalculate(false);
+        if (handler)
+            handler->DetachMessenger();
+        handler.reset();
+        if (engine) {
+            engine->StartEngine();
+            if (const auto impl = std::dynamic_pointer_cast<acoustics::OrvaleAcousticsImpl>(engine))
+                impl->WaitForAll(kBoundMs);
+        }
+        SplMapDumpTest::TearDown();
+    }
+
+    // The engine's own level at the position for the project's bandwidth and frequency.
+    double Predict(double x, double y, double z)
+    {
+        constexpr std::uint64_t kProbeId = 0x5157;
+        acoustics::FieldPoints probe;
+        probe.addPoint(x, y, z);
+        engine->AddFieldPoints(kProbeId, std::make_shared<acoustics::FieldPoints>(probe));
+        engine->Calculate(true);
+        const auto data = engine->GetData(kProbeId);
+        engine->RemoveFieldPoints(kProbeId);
+        if (!data || !data->getDataSet())
+            return std::nan("");
+        acoustics::DataSet::LevelList levels;
+        data->getDataSet()->GetSPL(levels, static_cast<acoustics::Bandwidth>(int(settings()->splOctaveMode())),
+                                   settings()->splFrequencyCenter());
+        return levels.size() == 1 ? levels[0].second : std::nan("");
+    }
+
+    std::shared_ptr<acoustics::IOrvaleAcoustics> engine;
+    std::unique_ptr<field::AudioEngineHandler> handler;
+};
+
+TEST_F(SplMapEngineDumpTest, TheDumpShowsTheLevelsTheEngineComputed)
+{
+    settings()->setSplOctaveMode(SplTypes::Octave);
+    settings()->setSplFrequencyCenter(1000.0);
+    BuildScene();
+    if (HasFatalFailure())
+        return;
+    QJsonArray points;
+    ASSERT_TRUE(Pump([&] {
+        points = Parse(Text("getSplMap"))["pairings"].toArray()[0].toObject()["points"].toArray();
+        return points.size() == 15;
+    })) << "no levels for the floor in time";
+
+    for (const int i : {0, 7, 14}) {
+        const QJsonObject p = points[i].toObject();
+        const double level = p["spl"].toDouble();
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(std::isfinite(level));
+        EXPECT_GT(level, 40.0);
+        EXPECT_LT(level, 140.0);
+        EXPECT_NEAR(level, Predict(p["x"].toDouble(), p["y"].toDouble(), p["z"].toDouble()), 1e-6);
+    }
 }
 
 } // namespace
