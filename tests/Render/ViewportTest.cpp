@@ -85,6 +85,10 @@ TEST(ViewportTest, PickRaysAndScreenPointsOfAPlanView)
         // (-0.7, 3.9) pixels truncate towards zero: (0, 3).
         {Vec3((-0.7 - 100) / 50, (50 - 3.9) / 50, 0), QPoint(0, 3)},
         {Vec3((10.6 - 100) / 50, (50 - 20.2) / 50, 0), QPoint(10, 20)},
+        // Far off the screen: the pixel stops at the int range.
+        {Vec3(1e12, -1e12, 0), QPoint(std::numeric_limits<int>::max(), std::numeric_limits<int>::max())},
+        {Vec3(-1e12, 1e12, 0), QPoint(std::numeric_limits<int>::min(), std::numeric_limits<int>::min())},
+        {Vec3(std::numeric_limits<double>::quiet_NaN(), 0, 0), QPoint(0, 0)}, // NaN spreads to both
     };
     for (const auto& p : points)
         EXPECT_EQ(v.WorldToScreen(p.world), p.pixel) << p.world;

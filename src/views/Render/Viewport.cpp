@@ -1,6 +1,8 @@
 #include "src/views/Render/Viewport.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace orvale::view {
 
@@ -81,8 +83,16 @@ math::Ray Viewport::ScreenCoordToRay(int x, int y)
 QPoint Viewport::WorldToScreen(const math::Vec3& point)
 {
     const math::Vec3 p = RaycastingMatrix().Inverted().TransformPoint(point);
-    // Both coordinates truncated towards zero.
-    return QPoint(static_cast<int>(p.x), static_cast<int>(p.y));
+    // Both coordinates truncated towards zero; a point far off the screen ends at the
+    // int range (a not-a-number at 0) rather than in an undefined conversion.
+    const auto toPixel = [](double v) {
+        if (std::isnan(v))
+            return 0;
+        constexpr double lowest = std::numeric_limits<int>::min();
+        constexpr double highest = std::numeric_limits<int>::max();
+        return static_cast<int>(std::clamp(v, lowest, highest));
+    };
+    return QPoint(toPixel(p.x), toPixel(p.y));
 }
 
 void Viewport::UpdateBoundingBox()
