@@ -14,6 +14,7 @@
 #include "src/views/Adapters/SpeakerTabAdapter.h"
 #include "src/views/Adapters/SplAdapter.h"
 #include "src/views/GridControl/BindableProperty.h"
+#include "src/views/GridControl/IBindablePropertyUpdater.h"
 #include "src/views/Render/BeamSpeakerAdornerEntity.h"
 #include "src/views/Render/BeamSpeakerEntity.h"
 #include "src/views/Render/SpeakerLinesAdornerEntity.h"
@@ -135,6 +136,34 @@ protected:
     std::unique_ptr<SpeakerTab> tab;
 };
 
+// Without the "QLA40" model no array can be added, and the user is told so. The test
+// command runs every test in a process of its own, whose catalogue is empty until a
+// test loads the sample one.
+class SpeakerTabAdapterWithoutCatalogueTest : public AdapterFixture
+{
+};
+
+TEST_F(SpeakerTabAdapterWithoutCatalogueTest, AddingAnArrayWithoutTheModelWarnsTheUser)
+{
+    if (LoudspeakerNodeFactory::instance().getLoudspeaker("QLA40"))
+        GTEST_SKIP() << "this process has loaded the sample catalogue already";
+    SpeakerTab tab;
+    QString shown;
+    QTimer::singleShot(0, [&shown] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+                shown = label->text();
+            box->close();
+        }
+    });
+    test::LogCapture log(LogLevel::Error);
+    tab.adapter->onBoundPropertyChanged(BoundPropertyEvent::ValueChanged, Name(Id::Toolbar_AddEntity), QVariant());
+    EXPECT_TRUE(shown.contains(QStringLiteral("QLA40"))) << shown.toStdString();
+    EXPECT_TRUE(log.contains("Could not allocate speaker"));
+    EXPECT_EQ(stack()->count(), 0);
+    EXPECT_EQ(tab.list->rowCount(), 0);
+}
+
 // --- Edits ------------------------------------------------------------------------------
 
 struct EditCase
@@ -158,7 +187,8 @@ TEST_F(SpeakerTabAdapterTest, EveryPanelEditIsUndoneAndRedoneWithinTheBeamsLimit
 {
     using Node_ = BeamSpeakerClusterNode;
     const std::vector<EditCase> cases = {
-        {"name", Id::Entity_Name, QStringLiteral("Stage left"), [](Node_& n) { return QVariant(QString::fromStdString(n.name())); },
+        {"name", Id::Entity_Name, QStringLiteral("Stage left"),
+         [](Node_& n) { return QVariant(QString::fromStdString(n.name())); },
          QStringLiteral("Stage left")},
         {"mute", Id::Entity_Mute, true, [](Node_& n) { return QVariant(n.muted()); }, true},
         {"visibility", Id::Entity_Visibility, false, [](Node_& n) { return QVariant(n.visible()); }, false},
@@ -393,6 +423,56 @@ TEST_F(SpeakerTabAdapterTest, SetMaxGainRaisesTheSelectionByTheLeastHeadroomAsOn
     tab->adapter->SetMaxGainOnSelected();
     EXPECT_EQ(stack()->text(stack()->index() - 1), QStringLiteral("Modify C gain"));
     EXPECT_NEAR(c->maxHeadroom(), 0.0, 1e-6);
+}
+
+// Records what the adapter shows in the toolbars, with the array count at that moment.
+class ToolbarRecorder : public IBindablePropertyUpdater
+{
+public:
+    explicit ToolbarRecorder(const view::VenueView3D& plan) : m_plan(plan) {}
+    void updateBoundPropertyValue(const QString& name, const QVariant& value) override
+    {
+        updates.push_back({name, value, CountIn<view::BeamSpeakerEntity>(m_plan)});
+    }
+    struct Update
+    {
+        QString name;
+        QVariant value;
+        int arraysShown;
+    };
+    std::vector<Update> updates;
+
+private:
+    const view::VenueView3D& m_plan;
+};
+
+TEST_F(SpeakerTabAdapterTest, LoadingShowsTheProjectsSettingsFirstThenArraysAndSurfaces)
+{
+    ProjectSettings* settings = ProjectDefinition::instance()->projectSettings();
+    settings->setThrowLinesVisible(false);
+    settings->setSplVisible(true);
+    settings->setSplAutocalculate(false);
+    root()->AddChild(MakeSurface("Floor"));
+    root()->AddChild(nodes_test::NewArray("Main", 2));
+    root()->AddChild(nodes_test::NewArray("Delay", 1));
+    ToolbarRecorder toolbar(*tab->plan);
+    tab->adapter->setToolbarUpdater(&toolbar);
+
+    tab->adapter->LoadVenue();
+    ASSERT_GE(toolbar.updates.size(), 3u);
+    EXPECT_EQ(toolbar.updates[0].name, Name(Id::Toolbar_ThrowLines));
+    EXPECT_EQ(toolbar.updates[0].value, QVariant(false));
+    EXPECT_EQ(toolbar.updates[0].arraysShown, 0);
+    EXPECT_EQ(toolbar.updates[1].name, Name(Id::Spl_ShowSplMap));
+    EXPECT_EQ(toolbar.updates[1].value, QVariant(true));
+    EXPECT_EQ(toolbar.updates[2].name, Name(Id::Spl_AutoCalculate));
+    EXPECT_EQ(toolbar.updates[2].value, QVariant(false));
+
+    EXPECT_EQ(CountIn<view::BeamSpeakerEntity>(*tab->plan), 2);
+    EXPECT_EQ(CountIn<view::QuadEntity>(*tab->plan), 1);
+    EXPECT_EQ(tab->list->rowCount(), 2);
+    EXPECT_EQ(stack()->count(), 0);
+    tab->adapter->setToolbarUpdater(nullptr);
 }
 
 // --- Adorners, side plane and side camera -----------------------------------------------
