@@ -387,6 +387,48 @@ TEST_F(SpeakerTabAdapterTest, HeightFieldsMoveTheTopAlongTheArray)
     EXPECT_NEAR(at.y, 2.0, 1e-9);
 }
 
+TEST_F(SpeakerTabAdapterTest, MovesAreUndoableKeptInTheWorldAndPreviewOnlyTheEntity)
+{
+    const auto array = AddArray("Main", 1, math::Vec3(1, 2, 5));
+    const auto entity = EntityOf(array);
+    auto nodeAt = [&] { return array->transform().TransformPoint(math::Vec3()); };
+    auto entityAt = [&] { return entity->transform().TransformPoint(math::Vec3()); };
+    QSignalSpy changed(tab->adapter, &ModelAdapter::entitiesChanged);
+
+    // A preview moves the entity only, whatever the lock.
+    tab->adapter->MoveNode(array, math::Vec3(3, 0, 0), false, false, ModelAdapter::GroupPos::Single);
+    EXPECT_NEAR(entityAt().x, 4.0, 1e-12);
+    EXPECT_NEAR(nodeAt().x, 1.0, 1e-12);
+    tab->adapter->MoveNode(array, math::Vec3(-3, 0, 0), false, false, ModelAdapter::GroupPos::Single);
+    EXPECT_EQ(changed.count(), 0);
+
+    // Recorded: one step, entitiesChanged once; undo goes back exactly.
+    tab->adapter->MoveNode(array, math::Vec3(2, -1, 0.5), true, true, ModelAdapter::GroupPos::Single);
+    ASSERT_EQ(stack()->count(), 1);
+    EXPECT_EQ(stack()->text(0), QStringLiteral("Move Main"));
+    EXPECT_NEAR(nodeAt().x, 3.0, 1e-12);
+    EXPECT_NEAR(nodeAt().y, 1.0, 1e-12);
+    EXPECT_NEAR(entityAt().z, 5.5, 1e-12);
+    EXPECT_EQ(changed.count(), 1);
+    stack()->undo();
+    EXPECT_NEAR(nodeAt().x, 1.0, 1e-12);
+    EXPECT_NEAR(entityAt().x, 1.0, 1e-12);
+
+    // Beyond the world limit the move is shortened so that the array touches it.
+    tab->adapter->MoveNode(array, math::Vec3(5000, 0, 0), true, true, ModelAdapter::GroupPos::Single);
+    EXPECT_LE(entity->boundingBox().Max().x, ModelAdapter::kWorldRange + 1e-9);
+    EXPECT_NEAR(entity->boundingBox().Max().x, ModelAdapter::kWorldRange, 1e-9);
+    EXPECT_NEAR(nodeAt().x, entityAt().x, 1e-9);
+
+    // A locked array does not move; a zero move does nothing.
+    array->setLocked(true);
+    const int steps = stack()->count();
+    tab->adapter->MoveNode(array, math::Vec3(-10, 0, 0), true, true, ModelAdapter::GroupPos::Single);
+    tab->adapter->MoveNode(array, math::Vec3(), true, true, ModelAdapter::GroupPos::Single);
+    EXPECT_EQ(stack()->count(), steps);
+    EXPECT_NEAR(nodeAt().x, entityAt().x, 1e-9);
+}
+
 TEST_F(SpeakerTabAdapterTest, SetMaxGainRaisesTheSelectionByTheLeastHeadroomAsOneUndoStep)
 {
     const auto a = AddArray("A");
