@@ -28,15 +28,14 @@
 #include "src/views/Tabs/Speaker/SplPropertiesControl.h"
 
 #include <QCoreApplication>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <limits>
 #include <set>
-#include <thread>
 
 using namespace orvale;
 
@@ -50,14 +49,7 @@ constexpr int kPumpBoundMs = 120000;
 template <typename Condition>
 bool Pump(Condition condition)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPumpBoundMs);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
+    return QTest::qWaitFor(condition, kPumpBoundMs);
 }
 
 // A floor d m deep (along x) and w m wide, its front edge at x0; listeners 1.2 m above.

@@ -24,14 +24,13 @@
 #include "src/views/Adapters/SplAdapter.h"
 
 #include <QCoreApplication>
+#include <QTest>
 #include <QJsonArray>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <mutex>
-#include <thread>
 
 namespace orvale::automation_test {
 namespace {
@@ -42,14 +41,7 @@ constexpr int kBoundMs = 60000;
 template <typename Condition>
 bool Pump(Condition condition)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBoundMs);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
+    return QTest::qWaitFor(condition, kBoundMs);
 }
 
 // Level of point i: 60 dB + i/2, 10 dB more for octave bands, plus the frequency in kHz.
