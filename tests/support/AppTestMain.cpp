@@ -1,6 +1,6 @@
-// Test entry point of the automation tests: the program's own application object, as in
-// the running application, so that the SPL map can also be computed by the real engine.
-// Offscreen unless the caller chose another platform.
+// Test entry point of the programs that run under the program's own application object
+// (tests/App, tests/automation), created and torn down the way the program's main does
+// it, so that the real engine computes; offscreen unless the caller chose another platform.
 #include "src/data/App/OrvaleApp.h"
 
 #include <gtest/gtest.h>
