@@ -1608,7 +1608,12 @@ void ModelAdapter::ProcessGenericValue(std::shared_ptr<Node> node, PropertyField
         return;
     row->entitySetter(entity, value);
     row->nodeSetter(node, value);
+    GenericValueApplied(node, field);
     emit entitiesChanged();
+}
+
+void ModelAdapter::GenericValueApplied(const std::shared_ptr<Node>& /*node*/, PropertyFieldId::FieldId /*field*/)
+{
 }
 
 void ModelAdapter::SetValue(std::shared_ptr<Node> node, PropertyFieldId::FieldId field, double value, bool record)

@@ -215,6 +215,9 @@ public:
     virtual void RefreshEntityTheme(std::shared_ptr<view::Entity> entity);
     virtual void PanToCenter(view::VenueView3D* view, const math::Vec3& centre);
     virtual std::string BaseName(const std::shared_ptr<Node>& node);
+    // Called after a table-driven value reached node and entity (an edit, its undo or its
+    // redo); a subclass whose field moves something drawn elsewhere passes that on.
+    virtual void GenericValueApplied(const std::shared_ptr<Node>& node, PropertyFieldId::FieldId field);
 
     // --- Selection, associations and adorners ---
     // The one way the selection changes (the entity's flag and adorners, the

@@ -264,6 +264,13 @@ std::shared_ptr<Node> VenueTabAdapter::GetDefaultNode()
     return node;
 }
 
+void VenueTabAdapter::GenericValueApplied(const std::shared_ptr<Node>& node, PropertyFieldId::FieldId field)
+{
+    // The listener plane of the SPL map moved with the listener height.
+    if (field == PropertyFieldId::Quad_ListenerHeight && splAdapter() != nullptr)
+        splAdapter()->VenueChanged(VenueNodeChanged, node);
+}
+
 std::string VenueTabAdapter::BaseName(const std::shared_ptr<Node>& node)
 {
     if (std::dynamic_pointer_cast<QuadNode>(node))
@@ -513,14 +520,12 @@ void VenueTabAdapter::onSelectedPropertyChanged(unsigned long long id, const QSt
     case PropertyFieldId::Quad_BackHeight:
         ModifyShapeProperty(node, field, v.doubleValue, true);
         break;
-    case PropertyFieldId::Quad_ListenerHeight: {
-        const double old = node->listenerHeight();
-        SetValue(node, field, v.doubleValue, true);
-        // The listener plane of the SPL map moved.
-        if (!math::IsEqual(old, v.doubleValue) && splAdapter() != nullptr)
-            splAdapter()->VenueChanged(VenueNodeChanged, node);
+    case PropertyFieldId::Quad_ListenerHeight:
+        // The SPL map hears of the moved listener plane once the value is applied, also on
+        // undo and redo (GenericValueApplied).
+        if (!math::IsEqual(node->listenerHeight(), v.doubleValue))
+            SetValue(node, field, v.doubleValue, true);
         break;
-    }
     case PropertyFieldId::Quad_Rotation:
         ModifyQuadRotation(node, v.doubleValue - node->rotation(), true, true);
         break;

@@ -75,6 +75,7 @@ public:
     ProjectSettings::Tab GetSettingsTab() override;
     void RefreshEntityTheme(std::shared_ptr<view::Entity> entity) override;
     std::string BaseName(const std::shared_ptr<Node>& node) override;
+    void GenericValueApplied(const std::shared_ptr<Node>& node, PropertyFieldId::FieldId field) override;
 
     // --- Edits from the entity list and the surface panel ---
     void onSelectedPropertyChanged(unsigned long long id, const QString& name, const PropertyValueType& type,

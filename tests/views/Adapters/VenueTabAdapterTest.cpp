@@ -530,6 +530,13 @@ TEST_F(VenueTabAdapterTest, TheSplMapIsToldOfAppliedChangesOnly)
     EXPECT_TRUE(told());
     Change(node, "Quad_ListenerHeight", PropertyValueType::Double, 1.8);
     EXPECT_FALSE(told());
+    // Undo and redo move the listener plane back and forth.
+    CommandProcessor::Instance()->GetUndoStack()->undo();
+    EXPECT_DOUBLE_EQ(node->listenerHeight(), 1.2);
+    EXPECT_TRUE(told());
+    CommandProcessor::Instance()->GetUndoStack()->redo();
+    EXPECT_DOUBLE_EQ(node->listenerHeight(), 1.8);
+    EXPECT_TRUE(told());
     Change(node, "Quad_P0Y", PropertyValueType::Double, 2.0);
     EXPECT_TRUE(told());
     Change(node, "Quad_P0Y", PropertyValueType::Double, 2.0);
