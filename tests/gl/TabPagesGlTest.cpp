@@ -50,7 +50,7 @@ constexpr double kFieldLevel = 100.0;
 // Turns the event loop until the window is exposed and the views have painted.
 void ShowAndSettle(QWidget& page)
 {
-    page.resize(1500, 900);
+    page.resize(1260, 860);
     page.show();
     QApplication::setActiveWindow(&page);
     const QDeadlineTimer deadline(5000);
