@@ -3,6 +3,7 @@
 #include "acoustics/beams/BeamConstraints.h"
 #include "acoustics/beams/BeamConstraintsSpiral.h"
 #include "acoustics/cluster/LoudspeakerCluster.h"
+#include "acoustics/math/MathUtil.h"
 #include "src/Utility/ApiChecker.h"
 #include "src/Utility/WarningMessageBox.h"
 #include "src/data/App/OrvaleApp.h"
@@ -54,8 +55,6 @@ using Field = PropertyFieldId;
 
 constexpr const char* kContext = "SpeakerTabAdapter";
 constexpr const char* kModelName = "QLA40";
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kTwoPi = 2.0 * kPi;
 
 void LogError(const QString& text)
 {
@@ -1529,14 +1528,14 @@ void SpeakerTabAdapter::SetSideCameraView()
 
     if (single && node) {
         const double yaw = node->zRotation();
-        const double yn = std::fmod(std::fmod(yaw, kTwoPi) + kTwoPi, kTwoPi);
-        const bool away = kPi / 2.0 + 1e-5 < yn && yn < 3.0 * kPi / 2.0 - 1e-5;
+        const double yn = std::fmod(std::fmod(yaw, math::kTwoPi) + math::kTwoPi, math::kTwoPi);
+        const bool away = math::kPi / 2.0 + 1e-5 < yn && yn < 3.0 * math::kPi / 2.0 - 1e-5;
         double beta = 0.0;
         if (away) {
-            beta = yn + kPi / 2.0;
-            m_sideCameraYaw = std::fmod(std::fmod(yaw + kPi, kTwoPi) + kTwoPi, kTwoPi);
+            beta = yn + math::kPi / 2.0;
+            m_sideCameraYaw = std::fmod(std::fmod(yaw + math::kPi, math::kTwoPi) + math::kTwoPi, math::kTwoPi);
         } else {
-            beta = yn - kPi / 2.0;
+            beta = yn - math::kPi / 2.0;
             m_sideCameraYaw = yaw;
         }
         const double H = calcSpeakerHeight();

@@ -39,9 +39,6 @@ constexpr int kMessagesPerTick = 10;
 constexpr int kTickMs = 50;
 constexpr double kHighestTop = 132.0;
 constexpr double kLowestBottom = 36.0;
-// The largest double below 0.5: adding it rounds half away from zero without carrying
-// a value just below .5 over.
-constexpr double kRoundingOffset = 0.49999999999999994;
 constexpr double kTextureMargin = 6.0;
 constexpr double kLowestCentreFrequency = 5.0;
 // 25 * 2^-52: below this, corner movements count as none.
@@ -77,11 +74,6 @@ SplTypes::Mode ModeOf(const QVariant& value)
     if (value.userType() == qMetaTypeId<SplTypes::Mode>())
         return value.value<SplTypes::Mode>();
     return static_cast<SplTypes::Mode>(value.toInt());
-}
-
-double RoundHalfAwayFromZero(double value)
-{
-    return std::trunc(value + std::copysign(kRoundingOffset, value));
 }
 
 // The colour function handed to the layers and the colour bar: a copy of the scale, so
@@ -766,7 +758,7 @@ void SplAdapter::AdjustSplRange()
     UpdateStoredSplRange();
     if (!(m_storedMaxSpl > m_splRangeWidth))
         return;
-    const double top = RoundHalfAwayFromZero(std::min(m_storedMaxSpl, kHighestTop));
+    const double top = std::round(std::min(m_storedMaxSpl, kHighestTop));
     const double bottom = std::max(kLowestBottom, top - m_splRangeWidth);
     SetSplRange(bottom, top);
     // A top below the lowest bottom makes no range: SetSplRange refused it, and the

@@ -10,7 +10,6 @@
 
 using namespace orvale;
 using namespace orvale::venue_test;
-using GroupPos = ModelAdapter::GroupPos;
 using V = math::Vec3;
 
 namespace {
@@ -18,13 +17,12 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kPixelsPerMetre = 20.0;
 
-class VenueTabAdapterMouseTest : public AdapterFixture
+class VenueTabAdapterMouseTest : public VenueTabFixture
 {
 protected:
     void SetUp() override
     {
-        AdapterFixture::SetUp();
-        tab = std::make_unique<VenueTab>();
+        VenueTabFixture::SetUp();
         for (view::VenueView3D* view : {tab->plan, tab->side})
             view->viewport().setPixelsPerMeter(kPixelsPerMetre);
         node = Add(MakeFloor("Floor"));
@@ -34,16 +32,7 @@ protected:
     {
         node.reset();
         entity.reset();
-        tab.reset();
-        AdapterFixture::TearDown();
-    }
-
-    std::shared_ptr<QuadNode> Add(std::shared_ptr<QuadNode> quad)
-    {
-        tab->adapter->AddNode(quad, false, true, true, GroupPos::Single);
-        entity = std::dynamic_pointer_cast<view::QuadEntity>(tab->adapter->FirstEntity(quad->id()));
-        EXPECT_TRUE(entity);
-        return quad;
+        VenueTabFixture::TearDown();
     }
 
     std::shared_ptr<view::QuadAdornerEntity> AdornerIn(view::VenueView3D* view) const
@@ -112,9 +101,7 @@ protected:
         }
     }
 
-    std::unique_ptr<VenueTab> tab;
     std::shared_ptr<QuadNode> node;
-    std::shared_ptr<view::QuadEntity> entity;
 };
 
 const std::array<V, 4> kFloor = {V(0, 5, 0), V(10, 5, 0), V(10, -5, 0), V(0, -5, 0)};

@@ -22,29 +22,10 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-class VenueTabAdapterShapeTest : public AdapterFixture
+class VenueTabAdapterShapeTest : public VenueTabFixture
 {
 protected:
-    void SetUp() override
-    {
-        AdapterFixture::SetUp();
-        tab = std::make_unique<VenueTab>();
-    }
-
-    void TearDown() override
-    {
-        tab.reset();
-        AdapterFixture::TearDown();
-    }
-
-    std::shared_ptr<QuadNode> AddFloor(const V& at = V())
-    {
-        auto node = MakeFloor("Floor", at);
-        tab->adapter->AddNode(node, false, true, false, GroupPos::Single);
-        entity = std::dynamic_pointer_cast<view::QuadEntity>(tab->adapter->FirstEntity(node->id()));
-        EXPECT_TRUE(entity);
-        return node;
-    }
+    std::shared_ptr<QuadNode> AddFloor(const V& at = V()) { return Add(MakeFloor("Floor", at), false); }
 
     void ExpectCorners(const QuadNode& node, const std::array<V, 4>& expected)
     {
@@ -59,9 +40,6 @@ protected:
         EXPECT_NEAR(mid.x, 0.0, 1e-9);
         EXPECT_NEAR(mid.y, 0.0, 1e-9);
     }
-
-    std::unique_ptr<VenueTab> tab;
-    std::shared_ptr<view::QuadEntity> entity;
 };
 
 struct ShapeCase

@@ -37,39 +37,15 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kMetresPerFoot = 0.3048;
 
-class VenueTabAdapterTest : public AdapterFixture
+class VenueTabAdapterTest : public VenueTabFixture
 {
 protected:
-    void SetUp() override
-    {
-        AdapterFixture::SetUp();
-        tab = std::make_unique<VenueTab>();
-    }
-
-    void TearDown() override
-    {
-        tab.reset();
-        AdapterFixture::TearDown();
-    }
-
-    // Adds the surface to the tree and, with select, makes it the one selected item.
-    std::shared_ptr<QuadNode> Add(std::shared_ptr<QuadNode> node, bool select = true)
-    {
-        tab->adapter->AddNode(node, false, true, select, GroupPos::Single);
-        entity = std::dynamic_pointer_cast<view::QuadEntity>(tab->adapter->FirstEntity(node->id()));
-        EXPECT_TRUE(entity);
-        return node;
-    }
-
     void Change(const std::shared_ptr<Node>& node, const char* field, PropertyValueType type, const QVariant& value)
     {
         tab->adapter->onSelectedPropertyChanged(node->id(), field, type, value);
     }
 
     double Shown(const char* field) const { return tab->panel.findProperty(field)->boundValue().toDouble(); }
-
-    std::unique_ptr<VenueTab> tab;
-    std::shared_ptr<view::QuadEntity> entity;
 };
 
 // Everything a field edit may change, in world terms.

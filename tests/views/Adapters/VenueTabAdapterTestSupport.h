@@ -43,6 +43,37 @@ struct VenueTab
     VenueTabAdapter* adapter = nullptr;
 };
 
+// The adapter fixture with a venue tab made for each test and dropped before the
+// project goes.
+class VenueTabFixture : public AdapterFixture
+{
+protected:
+    void SetUp() override
+    {
+        AdapterFixture::SetUp();
+        tab = std::make_unique<VenueTab>();
+    }
+
+    void TearDown() override
+    {
+        tab.reset();
+        AdapterFixture::TearDown();
+    }
+
+    // Adds the surface to the tree (with select, as the one selected item) and keeps its
+    // entity in entity.
+    std::shared_ptr<QuadNode> Add(std::shared_ptr<QuadNode> node, bool select = true)
+    {
+        tab->adapter->AddNode(node, false, true, select, ModelAdapter::GroupPos::Single);
+        entity = std::dynamic_pointer_cast<view::QuadEntity>(tab->adapter->FirstEntity(node->id()));
+        EXPECT_TRUE(entity);
+        return node;
+    }
+
+    std::unique_ptr<VenueTab> tab;
+    std::shared_ptr<view::QuadEntity> entity;
+};
+
 // p1 (0, 5, 0), p2 (10, 5, 0), p3 (10, -5, 0), p4 (0, -5, 0), moved to at.
 inline std::shared_ptr<QuadNode> MakeFloor(const std::string& name, const math::Vec3& at = math::Vec3())
 {
