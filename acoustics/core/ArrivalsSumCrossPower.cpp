@@ -22,6 +22,9 @@
 #define ORVALE_ARRIVALS_SUM_BAND_ROWS
 namespace orvale::acoustics::detail {
 
+/// 2 pi minus math::kTwoPi, for reducing large angles.
+constexpr double kTwoPiLow = 2.4492935982947064e-16;
+
 /// One band's arrivals ordered by delay, as the pair kernels read them. Every row is
 /// followed by kRowPadding entries of padding (delay +inf, cosine and sine 0), so a
 /// kernel may read whole vectors past the last arrival.
@@ -171,9 +174,9 @@ void foldArrivals(const double* HWY_RESTRICT freqs, std::size_t n, std::size_t s
 {
     const hn::ScalableTag<double> d;
     const std::size_t lanes = hn::Lanes(d);
-    const auto twoPi = hn::Set(d, 6.283185307179586);
-    const auto twoPiLow = hn::Set(d, 2.4492935982947064e-16);
-    const auto inverseTwoPi = hn::Set(d, 1.0 / 6.283185307179586);
+    const auto twoPi = hn::Set(d, math::kTwoPi);
+    const auto twoPiLow = hn::Set(d, detail::kTwoPiLow);
+    const auto inverseTwoPi = hn::Set(d, 1.0 / math::kTwoPi);
     auto fold = [&](auto f, auto tau, auto phi, auto g, double* cosOut, double* sinOut) {
         const auto cycles = hn::Mul(f, tau);
         const auto turns = hn::Add(hn::Sub(cycles, hn::Round(cycles)), productError(d, f, tau, cycles));
@@ -233,9 +236,7 @@ namespace {
 using math::kTwoPi;
 using Gain = CepstralBasis::Gain;
 using detail::BandRows;
-
-/// 2 pi minus kTwoPi, for reducing large angles.
-constexpr double kTwoPiLow = 2.4492935982947064e-16;
+using detail::kTwoPiLow;
 
 bool hasBands(const CepstralBasis& basis, std::size_t n)
 {

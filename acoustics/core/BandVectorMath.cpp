@@ -25,19 +25,19 @@ void forEachVector(const double* in, double* out, std::size_t count, double pad,
     const std::size_t lanes = hn::Lanes(d);
     std::size_t i = 0;
     for (; i + lanes <= count; i += lanes)
-        hn::StoreU(op(d, hn::LoadU(d, in + i), i), d, out + i);
+        hn::StoreU(op(d, hn::LoadU(d, in + i)), d, out + i);
     if (i < count) {
         HWY_ALIGN double rest[HWY_MAX_BYTES / sizeof(double)];
         std::fill(rest, rest + lanes, pad);
         std::copy(in + i, in + count, rest);
-        hn::Store(op(d, hn::Load(d, rest), i), d, rest);
+        hn::Store(op(d, hn::Load(d, rest)), d, rest);
         std::copy(rest, rest + (count - i), out + i);
     }
 }
 
 void magnitudesToDecibels(const double* in, double* out, std::size_t count)
 {
-    forEachVector(in, out, count, 1.0, [](auto d, auto v, std::size_t) {
+    forEachVector(in, out, count, 1.0, [](auto d, auto v) {
         return hn::Mul(hn::Set(d, 20.0), hn::Log10(d, v));
     });
 }
@@ -48,7 +48,7 @@ void multiplyByExp(double* values, const double* exponents, double scale, std::s
     HWY_ALIGN double factors[64];
     for (std::size_t first = 0; first < count; first += 64) {
         const std::size_t n = std::min<std::size_t>(64, count - first);
-        forEachVector(exponents + first, factors, n, 0.0, [scale](auto d, auto a, std::size_t) {
+        forEachVector(exponents + first, factors, n, 0.0, [scale](auto d, auto a) {
             return hn::Exp(d, hn::Mul(a, hn::Set(d, scale)));
         });
         for (std::size_t i = 0; i < n; ++i)

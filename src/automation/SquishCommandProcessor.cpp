@@ -341,7 +341,7 @@ QString SquishCommandProcessor::worldToRealCordinates(const QString& view3dObjec
             return jsonError(QStringLiteral("jsonVectorStr was not valid json: ") + error);
         view::VenueView3D* view = findView(view3dObjectName);
         if (view == nullptr)
-            return jsonError(QStringLiteral("could not find VenueView3D using object name: ") + view3dObjectName);
+            return viewNotFound(view3dObjectName);
         const math::Vec3 point(argument.value(QStringLiteral("x")).toDouble(0.0),
                                argument.value(QStringLiteral("y")).toDouble(0.0),
                                argument.value(QStringLiteral("z")).toDouble(0.0));
@@ -359,7 +359,7 @@ QString SquishCommandProcessor::realToWorldCordinates(const QString& view3dObjec
             return jsonError(QStringLiteral("jsonPosStr was not valid json: ") + error);
         view::VenueView3D* view = findView(view3dObjectName);
         if (view == nullptr)
-            return jsonError(QStringLiteral("could not find VenueView3D using object name: ") + view3dObjectName);
+            return viewNotFound(view3dObjectName);
         // A pixel that is not a whole number in the int range reads as 0.
         const int x = argument.value(QStringLiteral("x")).toInt(0);
         const int y = argument.value(QStringLiteral("y")).toInt(0);
@@ -372,7 +372,7 @@ QString SquishCommandProcessor::getCameraPos(const QString& view3dObjectName)
     return Guarded(__func__, QString(), [&] {
         view::VenueView3D* view = findView(view3dObjectName);
         if (view == nullptr)
-            return jsonError(QStringLiteral("could not find VenueView3D using object name: ") + view3dObjectName);
+            return viewNotFound(view3dObjectName);
         return ToText(CameraReply(view->viewport()));
     });
 }
@@ -386,7 +386,7 @@ QString SquishCommandProcessor::setCameraPos(const QString& view3dObjectName, co
             return jsonError(QStringLiteral("jsonVectorStr was not valid json: ") + error);
         view::VenueView3D* view = findView(view3dObjectName);
         if (view == nullptr)
-            return jsonError(QStringLiteral("could not find VenueView3D using object name: ") + view3dObjectName);
+            return viewNotFound(view3dObjectName);
 
         view::Viewport& viewport = view->viewport();
         view::Camera& camera = viewport.camera();
@@ -412,7 +412,7 @@ QString SquishCommandProcessor::rectFor3DView(const QString& view3dObjectName)
     return Guarded(__func__, QString(), [&] {
         view::VenueView3D* view = findView(view3dObjectName);
         if (view == nullptr)
-            return jsonError(QStringLiteral("could not find VenueView3D using object name: ") + view3dObjectName);
+            return viewNotFound(view3dObjectName);
         // (0, 0, -1, -1) until the grid is first laid out: an empty rectangle at the origin.
         const QRect rect = view->grid() ? view->grid()->gridScreenRect() : QRect();
         return ToText(QJsonObject{{QStringLiteral("x"), rect.left()},
@@ -430,7 +430,7 @@ QString SquishCommandProcessor::getView3dObj(const QString& view3dObjectName)
     return Guarded(__func__, QString(), [&] {
         view::VenueView3D* view = findView(view3dObjectName);
         if (view == nullptr)
-            return jsonError(QStringLiteral("could not find VenueView3D using object name: ") + view3dObjectName);
+            return viewNotFound(view3dObjectName);
         // A copy: the walk keeps its own references to every entity.
         const std::list<view::EntityPtr> drawList = view->drawList();
         QJsonArray entities;
@@ -531,6 +531,11 @@ view::VenueView3D* SquishCommandProcessor::findView(const QString& objectName)
 QString SquishCommandProcessor::jsonError(const QString& message)
 {
     return ToText(QJsonObject{{QStringLiteral("error"), message}});
+}
+
+QString SquishCommandProcessor::viewNotFound(const QString& objectName)
+{
+    return jsonError(QStringLiteral("could not find VenueView3D using object name: ") + objectName);
 }
 
 bool SquishCommandProcessor::safeExecute(const ICommand& command)

@@ -86,6 +86,8 @@ private:
     static view::VenueView3D* findView(const QString& objectName);
     // The reply {"error": message}.
     static QString jsonError(const QString& message);
+    // The error reply for a view name that findView finds nothing under.
+    static QString viewNotFound(const QString& objectName);
     // Runs the command through the command processor; false, with a log line, when it
     // throws.
     static bool safeExecute(const ICommand& command);

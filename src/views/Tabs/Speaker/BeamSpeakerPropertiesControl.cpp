@@ -1,5 +1,6 @@
 #include "src/views/Tabs/Speaker/BeamSpeakerPropertiesControl.h"
 
+#include "acoustics/math/MathUtil.h"
 #include "src/Utility/ApiChecker.h"
 #include "src/data/Logging/DuskwingLogger.h"
 #include "src/views/GridControl/AppStyleFormatter.h"
@@ -21,8 +22,6 @@ namespace {
 
 const char* const SourceFile = "src/views/Tabs/Speaker/BeamSpeakerPropertiesControl";
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kHalfPi = kPi / 2.0;
 constexpr int kMaxLength = 50;
 
 using Id = PropertyFieldId::FieldId;
@@ -109,8 +108,8 @@ void BeamSpeakerPropertiesControl::bindPositionProperties()
     lineEdit(Id::Beam_TopPosition, LineEditUnitType::Distance, -1000.0, 1000.0, 1);
     lineEdit(Id::Beam_CenterPosition, LineEditUnitType::Distance, -1000.0, 1000.0, 1);
     lineEdit(Id::Beam_BottomPosition, LineEditUnitType::Distance, -1000.0, 1000.0, 1);
-    lineEdit(Id::Beam_PitchPosition, LineEditUnitType::Angle, -kHalfPi, kHalfPi, 1);
-    lineEdit(Id::Beam_YawPosition, LineEditUnitType::Angle, -kPi, kPi, 1);
+    lineEdit(Id::Beam_PitchPosition, LineEditUnitType::Angle, -math::kHalfPi, math::kHalfPi, 1);
+    lineEdit(Id::Beam_YawPosition, LineEditUnitType::Angle, -math::kPi, math::kPi, 1);
     bind(BindableProperty::createToggleSwitch(Name(Id::Beam_BeamSelection), Tr("Main"), Tr("2nd")));
 }
 
@@ -124,8 +123,8 @@ void BeamSpeakerPropertiesControl::bindBeamProperties(int beam)
     };
     const auto field = [beam](Id beamOneId) { return Name(BeamField(beamOneId, beam)); };
     const auto angle = [&](Id beamOneId) {
-        bind(BindableProperty::createLineEdit(field(beamOneId), LineEditUnitType::Angle, kMaxLength, -kHalfPi, kHalfPi,
-                                              1));
+        bind(BindableProperty::createLineEdit(field(beamOneId), LineEditUnitType::Angle, kMaxLength, -math::kHalfPi,
+                                              math::kHalfPi, 1));
     };
     const auto distance = [&](Id beamOneId) {
         bind(BindableProperty::createLineEdit(field(beamOneId), LineEditUnitType::Distance, kMaxLength, 1.4, 1000.0,
@@ -325,13 +324,7 @@ QWidget* BeamSpeakerPropertiesControl::asWidget(const PropertyFieldId::FieldId& 
 void BeamSpeakerPropertiesControl::updateBoundPropertyValue(const QString& name, const QVariant& value)
 {
     BoundPropertiesGrid::updateBoundPropertyValue(name, value);
-    if (name == Name(Id::Beam_Beams)) {
-        onNumberOfBeamsChanged(value.toString());
-    } else if (name == Name(Id::Beam_Manual1)) {
-        onBeamManualChanged(1);
-    } else if (name == Name(Id::Beam_Manual2)) {
-        onBeamManualChanged(2);
-    } else if (name == Name(Id::Beam_BeamSelection)) {
+    if (!followLayoutField(name, value) && name == Name(Id::Beam_BeamSelection)) {
         m_selectedBeam = value.toBool() ? 2 : 1;
         identifySelectedBeam();
     }
@@ -343,15 +336,9 @@ void BeamSpeakerPropertiesControl::onBoundPropertyChanged(BoundPropertyEvent eve
     BoundPropertiesGrid::onBoundPropertyChanged(event, name, value);
     switch (event) {
     case BoundPropertyEvent::ValueChanged:
-        if (name == Name(Id::Beam_Beams)) {
-            onNumberOfBeamsChanged(value.toString());
-        } else if (name == Name(Id::Beam_Manual1)) {
-            onBeamManualChanged(1);
-        } else if (name == Name(Id::Beam_Manual2)) {
-            onBeamManualChanged(2);
-        } else if (name == Name(Id::Beam_Smoothing1) || name == Name(Id::Beam_Smoothing2)) {
+        if (!followLayoutField(name, value)
+            && (name == Name(Id::Beam_Smoothing1) || name == Name(Id::Beam_Smoothing2)))
             checkBeamSelectionChanged(name);
-        }
         break;
     case BoundPropertyEvent::FocusGained:
         checkBeamSelectionChanged(name);
@@ -363,6 +350,19 @@ void BeamSpeakerPropertiesControl::onBoundPropertyChanged(BoundPropertyEvent eve
     default:
         break;
     }
+}
+
+bool BeamSpeakerPropertiesControl::followLayoutField(const QString& name, const QVariant& value)
+{
+    if (name == Name(Id::Beam_Beams))
+        onNumberOfBeamsChanged(value.toString());
+    else if (name == Name(Id::Beam_Manual1))
+        onBeamManualChanged(1);
+    else if (name == Name(Id::Beam_Manual2))
+        onBeamManualChanged(2);
+    else
+        return false;
+    return true;
 }
 
 void BeamSpeakerPropertiesControl::onAppThemeChanged(const UiTypes::UiTheme& theme)

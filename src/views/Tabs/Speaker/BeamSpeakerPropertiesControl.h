@@ -75,6 +75,9 @@ private:
         bool secondBeam = false;
     };
 
+    // Lays the panel out anew for a new beam count or beam algorithm, whether the user
+    // chose it or the adapter showed it; false for any other field.
+    bool followLayoutField(const QString& name, const QVariant& value);
     void setRowVisible(const QString& key, bool visible);
     QString boundText(PropertyFieldId::FieldId id) const;
 

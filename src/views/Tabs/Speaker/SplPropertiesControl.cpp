@@ -282,20 +282,15 @@ void SplPropertiesControl::updateBoundPropertyValue(const QString& name, const Q
             shown = m_lowerSpl;
         else
             m_lowerSpl = v;
-        if (m_colorWidget) {
-            m_colorWidget->setFirstValue(shown.toDouble());
-            m_colorWidget->setSecondValue(editorValue(PropertyFieldId::Spl_Max_dB).toDouble());
-        }
+        setColorbarFirstValue(shown.toDouble());
+        setColorbarSecondValue(editorValue(PropertyFieldId::Spl_Max_dB).toDouble());
     } else if (Is(name, PropertyFieldId::Spl_Max_dB)) {
         const double v = value.toDouble();
         if (v <= m_lowerSpl)
             shown = m_upperSpl;
         else
             m_upperSpl = v;
-        if (m_colorWidget) {
-            m_colorWidget->setFirstValue(editorValue(PropertyFieldId::Spl_Min_dB).toDouble());
-            m_colorWidget->setSecondValue(shown.toDouble());
-        }
+        setColorbarRange(editorValue(PropertyFieldId::Spl_Min_dB).toDouble(), shown.toDouble());
     } else if (Is(name, PropertyFieldId::Spl_Adjust_Spl_Range)) {
         return;
     }
@@ -323,10 +318,7 @@ void SplPropertiesControl::updateMaxBoundProperties(double value)
 void SplPropertiesControl::updateMinMaxBoundProperties(double minimum, double maximum)
 {
     const double lower = maximum > minimum ? minimum : maximum - 1.0;
-    if (m_colorWidget) {
-        m_colorWidget->setFirstValue(lower);
-        m_colorWidget->setSecondValue(maximum);
-    }
+    setColorbarRange(lower, maximum);
     BoundPropertiesGrid::updateBoundPropertyValue(Name(PropertyFieldId::Spl_Min_dB), lower);
     BoundPropertiesGrid::updateBoundPropertyValue(Name(PropertyFieldId::Spl_Max_dB), maximum);
     m_lowerSpl = lower;

@@ -1,5 +1,6 @@
 #include "src/views/Tabs/Venue/SurfacePropertiesControl.h"
 
+#include "acoustics/math/MathUtil.h"
 #include "src/Utility/ApiChecker.h"
 #include "src/data/Logging/DuskwingLogger.h"
 #include "src/views/GridControl/BindableProperty.h"
@@ -20,7 +21,6 @@ namespace {
 
 const char* const SourceFile = "src/views/Tabs/Venue/SurfacePropertiesControl";
 
-constexpr double kHalfPi = 1.5707963267948966;
 // How close to a multiple of 90 degrees the rotation must be for the corners to be editable.
 constexpr double kRightAngleTolerance = 1e-5;
 // Not exactly 2 pi: the field shows the limit as 360.00 degrees.
@@ -169,7 +169,6 @@ void SurfacePropertiesControl::setupUi()
 
     BindableProperty* earLine = findProperty(Name(PropertyFieldId::Quad_ListenerHeightEnabled));
     CheckAlloc(earLine);
-    earLine->setBoundValue(true, false);
     earLine->getWidget()->setToolTip(Tr("Show/hide ear height line"));
 }
 
@@ -191,8 +190,8 @@ void SurfacePropertiesControl::updateBoundPropertyValue(const QString& name, con
 void SurfacePropertiesControl::enablePoints(double rotation)
 {
     // The remainder keeps the sign of the rotation, so -90 degrees counts as 90.
-    const double a = std::fabs(std::fmod(rotation, kHalfPi));
-    const bool editable = a < kRightAngleTolerance || kHalfPi - a < kRightAngleTolerance;
+    const double a = std::fabs(std::fmod(rotation, math::kHalfPi));
+    const bool editable = a < kRightAngleTolerance || math::kHalfPi - a < kRightAngleTolerance;
     for (BindableProperty* property : m_pointEditors)
         property->setBoundPropertyEnabled(editable, false);
 }
