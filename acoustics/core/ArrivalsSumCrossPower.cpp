@@ -11,6 +11,7 @@
 #include "acoustics/math/MathUtil.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -379,7 +380,9 @@ void addPairs(const std::vector<Arrival>& arrivals, std::size_t n, const MemoryB
               ArrivalsSumCrossPower::Kernel kernel, double* total)
 {
     thread_local SumSpace space;
-    static const ReachOfEnvelope reach(envelope);
+    // Made once: the one envelope the sum uses is the third-octave table.
+    static const ReachOfEnvelope reach(CepstralBasisTables::autoCorrelationEnvelope(Bandwidth::ThirdOctave));
+    assert(&envelope == &CepstralBasisTables::autoCorrelationEnvelope(Bandwidth::ThirdOctave));
     const double* envelopeTable = envelope.data();
     const double envelopeSize = static_cast<double>(envelope.size());
 
