@@ -56,7 +56,7 @@ if grep -E "ERROR|AddressSanitizer|runtime error|Exception|could not" "$out"; th
     fail "errors in the output"
 fi
 logs="$home/.local/share/Orvale Audio/Halvard"
-if [ -d "$logs" ] && grep -rE "^[^ ]* ?E |\[E\]|Exception" --include='*.log' "$logs"; then
+if [ -d "$logs" ] && grep -rE '\((E|F|C)\): |Exception' --include='*.log' "$logs"; then
     fail "errors in the log"
 fi
 echo "The run command started the application on \"$project\"; screenshot: $shots/run-command.png"

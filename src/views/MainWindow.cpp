@@ -27,6 +27,8 @@
 #include "src/views/DiagnosticDialog.h"
 #include "src/views/GridControl/AppStyleFormatter.h"
 #include "src/views/GridControl/BindableProperty.h"
+#include "src/views/Render/VenueView3D.h"
+#include "src/views/Tabs/BaseComponents/EntitySelectionControl.h"
 #include "src/views/TabToolBarWidget.h"
 #include "src/views/Tabs/BOM/BillOfMaterialsTab.h"
 #include "src/views/Tabs/Speaker/SpeakerAnalysisTab.h"
@@ -49,6 +51,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QStandardPaths>
 #include <QToolBar>
 #include <QUndoStack>
@@ -226,10 +229,10 @@ MainWindow::MainWindow(QWidget* parent)
 
     initialize();
 
-    CheckAlloc(m_venueTab->adapter);
+    CheckAlloc(m_venueTab->adapter());
     CheckAlloc(m_speakerTab->adapter());
     CheckAlloc(m_speakerTab->splPanel());
-    VenueTabAdapter* venueAdapter = m_venueTab->adapter;
+    VenueTabAdapter* venueAdapter = m_venueTab->adapter();
     SpeakerTabAdapter* speakerAdapter = m_speakerTab->adapter();
 
     connect(venueAdapter, &ModelAdapter::entitiesChanged, speakerAdapter, &SpeakerTabAdapter::handleSurfacesChanged);
@@ -278,8 +281,8 @@ MainWindow::~MainWindow()
     theme->removeListener(m_settingsPage);
     if (m_venueTab != nullptr) {
         theme->removeListener(m_venueTab);
-        if (m_venueTab->adapter != nullptr)
-            theme->removeListener(m_venueTab->adapter);
+        if (m_venueTab->adapter() != nullptr)
+            theme->removeListener(m_venueTab->adapter());
         position->removeListener(m_venueTab);
     }
     if (m_speakerTab != nullptr) {
@@ -347,8 +350,8 @@ void MainWindow::setupVenueTab()
 {
     CheckAlloc(m_venueTab);
     AppThemeAdapter::instance()->addListener(m_venueTab);
-    if (m_venueTab->adapter != nullptr)
-        AppThemeAdapter::instance()->addListener(m_venueTab->adapter);
+    if (m_venueTab->adapter() != nullptr)
+        AppThemeAdapter::instance()->addListener(m_venueTab->adapter());
     ToolbarPositionAdapter::instance()->addListener(m_venueTab);
 }
 
@@ -749,7 +752,7 @@ bool MainWindow::loadFile(const QString& path)
         QApplication::setOverrideCursor(Qt::WaitCursor);
         setTabIndex(1);
         m_splAdapter->VenueChanged(VenueReplaced, nullptr);
-        m_venueTab->adapter->LoadVenue();
+        m_venueTab->adapter()->LoadVenue();
         m_speakerTab->adapter()->LoadVenue();
         m_splAdapter->FillUIPanel();
         QApplication::restoreOverrideCursor();
@@ -903,7 +906,7 @@ void MainWindow::exit()
 
 void MainWindow::onContinueClicked()
 {
-    m_venueTab->adapter->AddDefaultEntity(false);
+    m_venueTab->adapter()->AddDefaultEntity(false);
     ProjectDefinition::instance()->markDirty();
     setTabIndex(1);
     updateTitleText();

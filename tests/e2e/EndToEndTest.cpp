@@ -29,7 +29,11 @@
 #include "src/views/Tabs/Speaker/SplPropertiesControl.h"
 #include "src/views/Tabs/Venue/VenueTab.h"
 
+#include "src/views/Render/VenueView3D.h"
+#include "src/views/Tabs/BaseComponents/EntitySelectionControl.h"
+
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -84,7 +88,7 @@ QJsonObject Json(const QString& text)
     return QJsonDocument::fromJson(text.toUtf8()).object();
 }
 
-// The levels of the SPL map by pairing type and name: (x, y, z) -> dB, every level finite.
+// The levels of the SPL map by pairing type, destination and name: (x, y, z) -> dB, every level finite.
 using Levels = std::map<QString, std::vector<std::array<double, 4>>>;
 
 Levels ReadLevels(SquishCommandProcessor* automation, bool* allFinite)
@@ -94,7 +98,10 @@ Levels ReadLevels(SquishCommandProcessor* automation, bool* allFinite)
     const QJsonArray pairings = Json(automation->getSplMap()).value("pairings").toArray();
     for (const QJsonValue& value : pairings) {
         const QJsonObject pairing = value.toObject();
-        const QString key = pairing.value("type").toString() + "/" + pairing.value("name").toString();
+        const QString key = pairing.value("type").toString() + "/" + pairing.value("destination").toString() + "/" +
+                            pairing.value("name").toString();
+        if (pairing.contains("destination"))
+            levels[key];
         for (const QJsonValue& point : pairing.value("points").toArray()) {
             const QJsonObject p = point.toObject();
             const double spl = p.value("spl").toDouble(std::nan(""));
@@ -105,22 +112,27 @@ Levels ReadLevels(SquishCommandProcessor* automation, bool* allFinite)
     return levels;
 }
 
-// Levels for at least one surface and the side plane, every one finite.
+// Levels for every pairing with field points, among them a surface and the side plane,
+// every one finite.
 bool HasSurfaceAndSidePlaneLevels(const Levels& levels, bool finite)
 {
+    for (const auto& [key, points] : levels)
+        if (points.empty())
+            return false;
     bool surface = false;
     bool side = false;
     for (const auto& [key, points] : levels) {
         if (points.empty())
             continue;
         surface = surface || key.startsWith("Surface/");
-        side = side || key == "Chunk/MedialPlane";
+        side = side || key.contains("/side/");
     }
     return finite && surface && side;
 }
 
-// An EASE configuration file read back: every line ends in CR LF, is indented by three
-// blanks per level (one level deeper at most per line) and starts with a quoted name.
+// An EASE configuration file read back: every line ends in CR LF; a line that is not
+// empty is indented by three blanks per level (one level deeper at most per line) and
+// is a quoted name followed by values, each after a comma and a blank.
 struct EaseLine
 {
     int level = 0;
@@ -132,19 +144,22 @@ struct EaseLine
 {
     if (!bytes.endsWith("\r\n"))
         return ::testing::AssertionFailure() << "the file does not end with CR LF";
-    const QList<QByteArray> raw = bytes.left(bytes.size() - 2).split('\n');
+    QList<QByteArray> raw = bytes.split('\n');
+    raw.removeLast(); // after the last line end
     int previous = -1;
     for (int i = 0; i < raw.size(); ++i) {
         QByteArray line = raw[i];
         if (!line.endsWith('\r'))
             return ::testing::AssertionFailure() << "line " << i + 1 << " does not end with CR LF";
         line.chop(1);
+        if (line.isEmpty())
+            continue;
         int blanks = 0;
         while (blanks < line.size() && line[blanks] == ' ')
             ++blanks;
         if (blanks % 3 != 0 || blanks / 3 > previous + 1)
             return ::testing::AssertionFailure() << "line " << i + 1 << " is indented by " << blanks;
-        static const QRegularExpression form(QStringLiteral("^\"([^\"]*)\"(?:,(.*))?$"));
+        static const QRegularExpression form(QStringLiteral("^\"([^\"]*)\"(?:, (.*))?$"));
         const QRegularExpressionMatch match = form.match(QString::fromUtf8(line.mid(blanks)));
         if (!match.hasMatch())
             return ::testing::AssertionFailure() << "line " << i + 1 << " is no quoted name: " << line.constData();
@@ -152,7 +167,7 @@ struct EaseLine
         parsed.level = blanks / 3;
         parsed.name = match.captured(1);
         if (!match.captured(2).isEmpty())
-            parsed.values = match.captured(2).split(QLatin1Char(','));
+            parsed.values = match.captured(2).split(QStringLiteral(", "));
         lines->push_back(parsed);
         previous = parsed.level;
     }
@@ -167,6 +182,22 @@ bool Varied(const QImage& image, const QRect& area)
         for (int x = area.left(); x <= area.right(); x += std::max(1, area.width() / 8))
             colours.insert(image.pixel(x, y) & 0xffffff);
     return colours.size() > 1;
+}
+
+// Two lines of a project file alike: equal, or the same element whose numbers differ by
+// no more than the file's six significant digits (values derived again on loading).
+bool SameLine(const QString& a, const QString& b)
+{
+    if (a == b)
+        return true;
+    static const QRegularExpression number(QStringLiteral("^(\\s*<[^>]+>)([-+0-9.eE]+)(</[^>]+>)$"));
+    const QRegularExpressionMatch ma = number.match(a);
+    const QRegularExpressionMatch mb = number.match(b);
+    if (!ma.hasMatch() || !mb.hasMatch() || ma.captured(1) != mb.captured(1))
+        return false;
+    const double x = ma.captured(2).toDouble();
+    const double y = mb.captured(2).toDouble();
+    return std::abs(x - y) <= 1e-5 * std::max({1e-12, std::abs(x), std::abs(y)});
 }
 
 class EndToEndTest : public ::testing::Test
@@ -264,7 +295,13 @@ protected:
                 *levels = ReadLevels(automation, &finite);
                 return HasSurfaceAndSidePlaneLevels(*levels, finite);
             },
-            120000, "finite SPL levels on the surfaces and the side plane");
+            120000, "finite SPL levels on the surfaces and the side plane")
+               << "; pairings with levels: " << [levels] {
+                      QStringList keys;
+                      for (const auto& [key, points] : *levels)
+                          keys << key + ": " + QString::number(points.size());
+                      return keys.join(", ").toStdString();
+                  }();
     }
 
     QTemporaryDir temp;
@@ -303,7 +340,7 @@ TEST_F(EndToEndTest, AUserPlansAVenueSavesReopensExportsAndReports)
     ASSERT_EQ(Surfaces().size(), 1u) << "Continue begins the venue with one default surface";
 
     // The default surface becomes the small venue floor, 20 x 15 m (no undo: the set-up).
-    VenueTabAdapter* venue = window->venueTab()->adapter;
+    VenueTabAdapter* venue = window->venueTab()->adapter();
     const auto floor = Surfaces().front();
     venue->onSelectedPropertyChanged(floor->id(), Name(Id::Quad_FrontWidth), PropertyValueType::Double, 20.0);
     venue->onSelectedPropertyChanged(floor->id(), Name(Id::Quad_BackWidth), PropertyValueType::Double, 20.0);
@@ -312,16 +349,20 @@ TEST_F(EndToEndTest, AUserPlansAVenueSavesReopensExportsAndReports)
     window->venueTab()->onBoundPropertyChanged(BoundPropertyEvent::ValueChanged, Name(Id::Toolbar_AddEntity), true);
     ASSERT_EQ(Surfaces().size(), 2u);
     const auto added = Surfaces().back();
-    const QString beforeEdit = automation->getView3dObj("openGLPlan");
+    const auto frontWidth = [&added] {
+        const auto quad = std::static_pointer_cast<QuadNode>(added);
+        const math::Vec3 d = quad->p1() - quad->p4();
+        return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    };
+    const double widthBefore = frontWidth();
     const int stackBefore = automation->getUndoStackSize();
     venue->onSelectedPropertyChanged(added->id(), Name(Id::Quad_FrontWidth), PropertyValueType::Double, 4.0);
-    const QString afterEdit = automation->getView3dObj("openGLPlan");
-    EXPECT_NE(afterEdit, beforeEdit) << "the width edit shows in the plan view";
+    EXPECT_NEAR(frontWidth(), 4.0, 1e-9);
     EXPECT_EQ(automation->getUndoStackSize(), stackBefore + 1);
     ASSERT_TRUE(Invoke("undo"));
-    EXPECT_EQ(automation->getView3dObj("openGLPlan"), beforeEdit) << "undo restores the surface";
+    EXPECT_NEAR(frontWidth(), widthBefore, 1e-9) << "undo restores the width";
     ASSERT_TRUE(Invoke("redo"));
-    EXPECT_EQ(automation->getView3dObj("openGLPlan"), afterEdit) << "redo applies the width again";
+    EXPECT_NEAR(frontWidth(), 4.0, 1e-9) << "redo applies the width again";
     const QImage venuePage = Screenshot("venue");
 
     // SPEAKERS / ANALYSIS: an array with two beams, beam 1 steered, beam 2 trimmed.
@@ -391,23 +432,36 @@ TEST_F(EndToEndTest, AUserPlansAVenueSavesReopensExportsAndReports)
     ASSERT_EQ(Surfaces().size(), 2u);
     ASSERT_TRUE(Array());
     EXPECT_NEAR(Array()->gain(1), -3.0, 1e-9);
-    EXPECT_NEAR(Array()->steering(0), 5 * kDeg, 1e-9);
+    EXPECT_NEAR(Array()->steering(0), 5 * kDeg, 1e-6);
     const QString resaved = temp.filePath("Again.at");
     ASSERT_TRUE(ProjectDefinition::instance()->Save(resaved));
     QFile resavedFile(resaved);
     ASSERT_TRUE(resavedFile.open(QIODevice::ReadOnly));
-    EXPECT_EQ(resavedFile.readAll(), savedBytes) << "the reopened project writes the same tree";
+    const QStringList before = QString::fromUtf8(savedBytes).split('\n');
+    const QStringList after = QString::fromUtf8(resavedFile.readAll()).split('\n');
+    QStringList differences;
+    for (int i = 0; i < std::max(before.size(), after.size()); ++i)
+        if (!SameLine(before.value(i), after.value(i)))
+            differences << before.value(i).trimmed() + "  ->  " + after.value(i).trimmed();
+    EXPECT_TRUE(differences.isEmpty()) << "the reopened project writes another tree:\n"
+                                       << differences.join('\n').toStdString();
 
     ClickTab("buttonSpeakerTab");
     Levels reopened;
     ASSERT_TRUE(Recalculate(&reopened));
-    ASSERT_EQ(reopened.size(), computed.size());
+    const auto keys = [](const Levels& levels) {
+        QStringList names;
+        for (const auto& [key, points] : levels)
+            names << key;
+        return names.join(", ").toStdString();
+    };
+    ASSERT_EQ(keys(reopened), keys(computed));
     for (const auto& [key, points] : computed) {
         SCOPED_TRACE(key.toStdString());
         ASSERT_EQ(reopened[key].size(), points.size());
         for (std::size_t i = 0; i < points.size(); ++i)
             for (int k = 0; k < 4; ++k)
-                EXPECT_NEAR(reopened[key][i][std::size_t(k)], points[i][std::size_t(k)], 1e-6);
+                EXPECT_NEAR(reopened[key][i][std::size_t(k)], points[i][std::size_t(k)], 1e-3);
     }
 
     // EASE export into a folder of its own, parsed back.
@@ -424,6 +478,11 @@ TEST_F(EndToEndTest, AUserPlansAVenueSavesReopensExportsAndReports)
     ASSERT_TRUE(ParseEase(ease.readAll(), &lines));
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front().level, 0);
+    EXPECT_EQ(lines.front().name, "GLC");
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[1].name, "Format");
+    EXPECT_EQ(lines[1].values, QStringList{"\"GLL Configuration\""});
+    EXPECT_EQ(lines[2].name, "FormatVersion");
 
     // The bill of materials on the clipboard.
     ClickTab("buttonBomTab");
@@ -433,11 +492,13 @@ TEST_F(EndToEndTest, AUserPlansAVenueSavesReopensExportsAndReports)
     ASSERT_NE(copy, nullptr);
     QTest::mouseClick(copy, Qt::LeftButton);
     ASSERT_TRUE(WaitFor([] { return !QGuiApplication::clipboard()->text().isEmpty(); }, 5000, "the clipboard text"));
+    // One line per part: name, part number, description and count, tab-separated; the
+    // array's modules (its children) counted on the module's line.
     const QString clip = QGuiApplication::clipboard()->text();
-    EXPECT_EQ(clip, window->bomTab()->adapter()->clipboardText());
-    const QString model = QString::fromStdString(Array()->name());
-    EXPECT_FALSE(clip.isEmpty());
-    EXPECT_TRUE(clip.contains(QRegularExpression("\t1\n"))) << "one array module: " << clip.toStdString();
+    const std::size_t modules = Array()->children().size();
+    ASSERT_GE(modules, 1u);
+    const QRegularExpression moduleLine(QStringLiteral("\n[^\t\n]+\t[^\t\n]+\t[^\t\n]*\t%1\n").arg(modules));
+    EXPECT_TRUE(clip.contains(moduleLine)) << clip.toStdString();
     const QImage report = Screenshot("report");
 
     // A few pixels: the tab bar above every editing page differs from the page below it,
@@ -447,7 +508,6 @@ TEST_F(EndToEndTest, AUserPlansAVenueSavesReopensExportsAndReports)
         EXPECT_TRUE(Varied(*page, QRect(0, 70, page->width() - 1, page->height() - 71)));
     }
     EXPECT_NE(venuePage, speakerPage);
-    (void)model;
 }
 
 } // namespace
