@@ -401,6 +401,8 @@ TEST_F(EndToEndTest, AUserPlansAVenueSavesReopensExportsAndReports)
     ASSERT_TRUE(savedFile.open(QIODevice::ReadOnly));
     const QByteArray savedBytes = savedFile.readAll();
     savedFile.close();
+    if (qEnvironmentVariableIsSet("HALVARD_SCREENSHOT_DIR"))
+        QFile::copy(saved, qEnvironmentVariable("HALVARD_SCREENSHOT_DIR") + "/e2e-project.at");
 
     // Edit again and close: the save question, Cancel keeps the window and the edit.
     speakerAdapter->onSelectedPropertyChanged(array->id(), Name(Id::Beam_MainGain2), PropertyValueType::Double, -6.0);
