@@ -256,6 +256,10 @@ MainWindow::MainWindow(QWidget* parent)
 
     setMinimumSize(1366, 768);
     setTabIndex(0);
+    // The stacked widget already shows page 0, so setTabIndex changed nothing: the start
+    // page shows neither the tab bar frame nor the bottom border.
+    m_form->toolbarFrame->hide();
+    m_form->frameBottomBorder->hide();
     clearProject(false);
 }
 

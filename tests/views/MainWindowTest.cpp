@@ -8,6 +8,7 @@
 
 #include "src/data/Project/ProjectDefinition.h"
 #include "src/views/AppStartup.h"
+#include "src/views/Dashboard/Dashboard.h"
 #include "src/views/MainWindow.h"
 
 #include <QAction>
