@@ -136,8 +136,9 @@ std::unique_ptr<MainWindow> AppStartup::createMainWindow(const QStringList& argu
 void AppStartup::shutdown(std::unique_ptr<MainWindow> window)
 {
     window.reset();
-    OrvaleApp::OnExitAppInstance();
+    // A widget must not outlive the application object: the splash goes before it.
     sm_splash.reset();
+    OrvaleApp::OnExitAppInstance();
 }
 
 int AppStartup::run(int& argc, char** argv)

@@ -38,8 +38,8 @@ public:
     // at least two arguments when it names an existing file, else empty.
     static QString startupProjectPath(const QString& fileOpenEventPath, const QStringList& arguments);
 
-    // Destroys the window (which stops the engine message thread), then the
-    // application object with its engine.
+    // Destroys the window (which stops the engine message thread), the splash screen,
+    // then the application object with its engine. The window may be null.
     static void shutdown(std::unique_ptr<MainWindow> window);
 
     // Everything: the program's main.

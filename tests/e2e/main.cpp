@@ -3,8 +3,8 @@
 // builds the main window through it too. The views need a real GL context, so the
 // test runs on xcb (the test command starts it under xvfb-run). Listing the tests, as
 // the build does to discover them, needs no display and creates no application object.
-#include "src/data/App/OrvaleApp.h"
 #include "src/views/AppStartup.h"
+#include "src/views/MainWindow.h"
 
 #include <QtGlobal>
 #include <gtest/gtest.h>
@@ -34,6 +34,6 @@ int main(int argc, char** argv)
     // While the X connection still holds the GL driver loaded (see tests/gl).
     __lsan_do_leak_check();
 #endif
-    orvale::OrvaleApp::OnExitAppInstance();
+    orvale::AppStartup::shutdown(nullptr);
     return result;
 }
