@@ -793,7 +793,8 @@ void SpeakerTabAdapter::ModifySteering(std::shared_ptr<Node> node, unsigned beam
     }
     if (ExecuteEdit(
             node, beam == 0 ? Field::Beam_SteeringAngle1 : Field::Beam_SteeringAngle2, record,
-            UndoText("Modify %1 steering", node), [this, node, beam, clamped] { ModifySteering(node, beam, clamped, false); },
+            UndoText("Modify %1 steering", node),
+            [this, node, beam, clamped] { ModifySteering(node, beam, clamped, false); },
             [this, node, beam, old] { ModifySteering(node, beam, old, false); }))
         return;
     array->setSteering(beam, clamped);
@@ -1001,7 +1002,8 @@ void SpeakerTabAdapter::ProcessGenericBeamValue(std::shared_ptr<Node> node, Prop
     const T old = row->getter(entity, row->beam);
     const QString text = row->undoText.arg(QString::fromStdString(node->name()));
     if (ExecuteEdit(
-            node, field, record, text, [this, setter, node, field, value] { (this->*setter)(node, field, value, false); },
+            node, field, record, text,
+            [this, setter, node, field, value] { (this->*setter)(node, field, value, false); },
             [this, setter, node, field, old] { (this->*setter)(node, field, old, false); }))
         return;
     row->entitySetter(entity, row->beam, value);

@@ -14,6 +14,7 @@
 #include "src/views/Adapters/SpeakerTabAdapter.h"
 #include "src/views/Adapters/SplAdapter.h"
 #include "src/views/GridControl/BindableProperty.h"
+#include "src/views/GridControl/IBindablePropertyUpdater.h"
 #include "src/views/Render/BeamSpeakerAdornerEntity.h"
 #include "src/views/Render/BeamSpeakerEntity.h"
 #include "src/views/Render/SpeakerLinesAdornerEntity.h"
@@ -135,6 +136,34 @@ protected:
     std::unique_ptr<SpeakerTab> tab;
 };
 
+// Without the "QLA40" model no array can be added, and the user is told so. The test
+// command runs every test in a process of its own, whose catalogue is empty until a
+// test loads the sample one.
+class SpeakerTabAdapterWithoutCatalogueTest : public AdapterFixture
+{
+};
+
+TEST_F(SpeakerTabAdapterWithoutCatalogueTest, AddingAnArrayWithoutTheModelWarnsTheUser)
+{
+    if (LoudspeakerNodeFactory::instance().getLoudspeaker("QLA40"))
+        GTEST_SKIP() << "this process has loaded the sample catalogue already";
+    SpeakerTab tab;
+    QString shown;
+    QTimer::singleShot(0, [&shown] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+                shown = label->text();
+            box->close();
+        }
+    });
+    test::LogCapture log(LogLevel::Error);
+    tab.adapter->onBoundPropertyChanged(BoundPropertyEvent::ValueChanged, Name(Id::Toolbar_AddEntity), QVariant());
+    EXPECT_TRUE(shown.contains(QStringLiteral("QLA40"))) << shown.toStdString();
+    EXPECT_TRUE(log.contains("Could not allocate speaker"));
+    EXPECT_EQ(stack()->count(), 0);
+    EXPECT_EQ(tab.list->rowCount(), 0);
+}
+
 // --- Edits ------------------------------------------------------------------------------
 
 struct EditCase
@@ -158,7 +187,8 @@ TEST_F(SpeakerTabAdapterTest, EveryPanelEditIsUndoneAndRedoneWithinTheBeamsLimit
 {
     using Node_ = BeamSpeakerClusterNode;
     const std::vector<EditCase> cases = {
-        {"name", Id::Entity_Name, QStringLiteral("Stage left"), [](Node_& n) { return QVariant(QString::fromStdString(n.name())); },
+        {"name", Id::Entity_Name, QStringLiteral("Stage left"),
+         [](Node_& n) { return QVariant(QString::fromStdString(n.name())); },
          QStringLiteral("Stage left")},
         {"mute", Id::Entity_Mute, true, [](Node_& n) { return QVariant(n.muted()); }, true},
         {"visibility", Id::Entity_Visibility, false, [](Node_& n) { return QVariant(n.visible()); }, false},
@@ -357,6 +387,48 @@ TEST_F(SpeakerTabAdapterTest, HeightFieldsMoveTheTopAlongTheArray)
     EXPECT_NEAR(at.y, 2.0, 1e-9);
 }
 
+TEST_F(SpeakerTabAdapterTest, MovesAreUndoableKeptInTheWorldAndPreviewOnlyTheEntity)
+{
+    const auto array = AddArray("Main", 1, math::Vec3(1, 2, 5));
+    const auto entity = EntityOf(array);
+    auto nodeAt = [&] { return array->transform().TransformPoint(math::Vec3()); };
+    auto entityAt = [&] { return entity->transform().TransformPoint(math::Vec3()); };
+    QSignalSpy changed(tab->adapter, &ModelAdapter::entitiesChanged);
+
+    // A preview moves the entity only, whatever the lock.
+    tab->adapter->MoveNode(array, math::Vec3(3, 0, 0), false, false, ModelAdapter::GroupPos::Single);
+    EXPECT_NEAR(entityAt().x, 4.0, 1e-12);
+    EXPECT_NEAR(nodeAt().x, 1.0, 1e-12);
+    tab->adapter->MoveNode(array, math::Vec3(-3, 0, 0), false, false, ModelAdapter::GroupPos::Single);
+    EXPECT_EQ(changed.count(), 0);
+
+    // Recorded: one step, entitiesChanged once; undo goes back exactly.
+    tab->adapter->MoveNode(array, math::Vec3(2, -1, 0.5), true, true, ModelAdapter::GroupPos::Single);
+    ASSERT_EQ(stack()->count(), 1);
+    EXPECT_EQ(stack()->text(0), QStringLiteral("Move Main"));
+    EXPECT_NEAR(nodeAt().x, 3.0, 1e-12);
+    EXPECT_NEAR(nodeAt().y, 1.0, 1e-12);
+    EXPECT_NEAR(entityAt().z, 5.5, 1e-12);
+    EXPECT_EQ(changed.count(), 1);
+    stack()->undo();
+    EXPECT_NEAR(nodeAt().x, 1.0, 1e-12);
+    EXPECT_NEAR(entityAt().x, 1.0, 1e-12);
+
+    // Beyond the world limit the move is shortened so that the array touches it.
+    tab->adapter->MoveNode(array, math::Vec3(5000, 0, 0), true, true, ModelAdapter::GroupPos::Single);
+    EXPECT_LE(entity->boundingBox().Max().x, ModelAdapter::kWorldRange + 1e-9);
+    EXPECT_NEAR(entity->boundingBox().Max().x, ModelAdapter::kWorldRange, 1e-9);
+    EXPECT_NEAR(nodeAt().x, entityAt().x, 1e-9);
+
+    // A locked array does not move; a zero move does nothing.
+    array->setLocked(true);
+    const int steps = stack()->count();
+    tab->adapter->MoveNode(array, math::Vec3(-10, 0, 0), true, true, ModelAdapter::GroupPos::Single);
+    tab->adapter->MoveNode(array, math::Vec3(), true, true, ModelAdapter::GroupPos::Single);
+    EXPECT_EQ(stack()->count(), steps);
+    EXPECT_NEAR(nodeAt().x, entityAt().x, 1e-9);
+}
+
 TEST_F(SpeakerTabAdapterTest, SetMaxGainRaisesTheSelectionByTheLeastHeadroomAsOneUndoStep)
 {
     const auto a = AddArray("A");
@@ -393,6 +465,56 @@ TEST_F(SpeakerTabAdapterTest, SetMaxGainRaisesTheSelectionByTheLeastHeadroomAsOn
     tab->adapter->SetMaxGainOnSelected();
     EXPECT_EQ(stack()->text(stack()->index() - 1), QStringLiteral("Modify C gain"));
     EXPECT_NEAR(c->maxHeadroom(), 0.0, 1e-6);
+}
+
+// Records what the adapter shows in the toolbars, with the array count at that moment.
+class ToolbarRecorder : public IBindablePropertyUpdater
+{
+public:
+    explicit ToolbarRecorder(const view::VenueView3D& plan) : m_plan(plan) {}
+    void updateBoundPropertyValue(const QString& name, const QVariant& value) override
+    {
+        updates.push_back({name, value, CountIn<view::BeamSpeakerEntity>(m_plan)});
+    }
+    struct Update
+    {
+        QString name;
+        QVariant value;
+        int arraysShown;
+    };
+    std::vector<Update> updates;
+
+private:
+    const view::VenueView3D& m_plan;
+};
+
+TEST_F(SpeakerTabAdapterTest, LoadingShowsTheProjectsSettingsFirstThenArraysAndSurfaces)
+{
+    ProjectSettings* settings = ProjectDefinition::instance()->projectSettings();
+    settings->setThrowLinesVisible(false);
+    settings->setSplVisible(true);
+    settings->setSplAutocalculate(false);
+    root()->AddChild(MakeSurface("Floor"));
+    root()->AddChild(nodes_test::NewArray("Main", 2));
+    root()->AddChild(nodes_test::NewArray("Delay", 1));
+    ToolbarRecorder toolbar(*tab->plan);
+    tab->adapter->setToolbarUpdater(&toolbar);
+
+    tab->adapter->LoadVenue();
+    ASSERT_GE(toolbar.updates.size(), 3u);
+    EXPECT_EQ(toolbar.updates[0].name, Name(Id::Toolbar_ThrowLines));
+    EXPECT_EQ(toolbar.updates[0].value, QVariant(false));
+    EXPECT_EQ(toolbar.updates[0].arraysShown, 0);
+    EXPECT_EQ(toolbar.updates[1].name, Name(Id::Spl_ShowSplMap));
+    EXPECT_EQ(toolbar.updates[1].value, QVariant(true));
+    EXPECT_EQ(toolbar.updates[2].name, Name(Id::Spl_AutoCalculate));
+    EXPECT_EQ(toolbar.updates[2].value, QVariant(false));
+
+    EXPECT_EQ(CountIn<view::BeamSpeakerEntity>(*tab->plan), 2);
+    EXPECT_EQ(CountIn<view::QuadEntity>(*tab->plan), 1);
+    EXPECT_EQ(tab->list->rowCount(), 2);
+    EXPECT_EQ(stack()->count(), 0);
+    tab->adapter->setToolbarUpdater(nullptr);
 }
 
 // --- Adorners, side plane and side camera -----------------------------------------------

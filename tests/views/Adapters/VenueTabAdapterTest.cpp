@@ -12,6 +12,7 @@
 
 #include "src/data/Nodes/BeamSpeakerClusterNode.h"
 #include "src/views/Adapters/PropertyValue.h"
+#include "src/views/Adapters/SplAdapter.h"
 #include "src/views/GridControl/BindableProperty.h"
 #include "src/views/GridControl/LineEditPropertyImpl.h"
 #include "src/views/GridControl/MyLineEdit.h"
@@ -501,4 +502,41 @@ TEST_F(VenueTabAdapterTest, ArraysOfTheSpeakerTabAreShownReadOnly)
     EXPECT_EQ(CountIn<view::BeamSpeakerEntity>(*tab->plan), 0);
     EXPECT_EQ(array->parent(), root());
     EXPECT_TRUE(tab->adapter->FirstEntity(floor->id()));
+}
+
+// The SPL map hears of every applied change of a surface's geometry or listener height,
+// and of nothing else: not of a preview, not of a value that did not change.
+TEST_F(VenueTabAdapterTest, TheSplMapIsToldOfAppliedChangesOnly)
+{
+    SplAdapter spl(nullptr);
+    tab->adapter->setSplAdapter(&spl);
+    const auto node = Add(MakeFloor("Floor"));
+    const auto changed = [&] {
+        for (const auto& pairing : spl.pairings())
+            if (pairing.node == node)
+                return pairing.changedIndex;
+        return std::uint64_t(0);
+    };
+    ASSERT_EQ(spl.pairings().size(), 1u);
+    std::uint64_t last = changed();
+    const auto told = [&] {
+        const std::uint64_t now = changed();
+        const bool result = now != last;
+        last = now;
+        return result;
+    };
+
+    Change(node, "Quad_ListenerHeight", PropertyValueType::Double, 1.8);
+    EXPECT_TRUE(told());
+    Change(node, "Quad_ListenerHeight", PropertyValueType::Double, 1.8);
+    EXPECT_FALSE(told());
+    Change(node, "Quad_P0Y", PropertyValueType::Double, 2.0);
+    EXPECT_TRUE(told());
+    Change(node, "Quad_P0Y", PropertyValueType::Double, 2.0);
+    EXPECT_FALSE(told());
+    Change(node, "Quad_Rotation", PropertyValueType::Double, 0.25);
+    EXPECT_TRUE(told());
+    tab->adapter->ModifyQuadPoints(node, V(1, 0, 0), V(), V(), V(), V(), false, false, true, GroupPos::Single);
+    EXPECT_FALSE(told());
+    tab->adapter->setSplAdapter(nullptr);
 }

@@ -367,10 +367,11 @@ void VenueTab::placeToolbars()
         left = m_form->openGLPlan->grid()->leftMargin();
         right = m_form->openGLPlan->grid()->rightMargin();
     }
+    // The containers are looked up again: the job runs later, when any of them may be gone.
     const std::pair<QFrame*, ToolBarControl*> pairs[] = {
-        {m_form->planToolbarContainerFrame, m_planToolbar.get()},
-        {m_form->sideToolbarContainerFrame, m_sideToolbar.get()},
-        {m_form->rightToolbarContainerFrame, m_rightToolbar.get()}};
+        {findChild<QFrame*>(QStringLiteral("planToolbarContainerFrame")), m_planToolbar.get()},
+        {findChild<QFrame*>(QStringLiteral("sideToolbarContainerFrame")), m_sideToolbar.get()},
+        {findChild<QFrame*>(QStringLiteral("rightToolbarContainerFrame")), m_rightToolbar.get()}};
     for (const auto& [container, toolbar] : pairs)
     {
         CheckAlloc(container);

@@ -351,3 +351,20 @@ TEST_F(SpeakerAnalysisTabTest, ThemeStylesTheLiveStripAndTheHideButton)
 }
 
 } // namespace
+
+namespace {
+
+// A container gone before the deferred jobs run: the placement's failure is logged inside
+// the timer's handler, the toolbars before it are placed and nothing leaves the event loop.
+TEST_F(SpeakerAnalysisTabTest, AFailedToolbarPlacementIsLoggedInsideTheTimer)
+{
+    tab.reset();
+    test::LogCapture log;
+    tab = std::make_unique<SpeakerAnalysisTab>();
+    delete tab->findChild<QFrame*>("rightToolbarContainerFrame");
+    Settle();
+    EXPECT_TRUE(log.contains("Expected resource not created or set properly"));
+    EXPECT_EQ(tab->sideToolbar()->getWidget()->parentWidget(), Child("sideToolbarContainerFrame"));
+}
+
+} // namespace

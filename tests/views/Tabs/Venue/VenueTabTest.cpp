@@ -230,3 +230,21 @@ TEST_F(VenueTabTest, ThemeColoursTheSplitterHandlesAndToolbarContainers)
 }
 
 } // namespace
+
+namespace {
+
+// A container gone before the deferred placement runs: the failure is logged inside the
+// timer's handler, the toolbars before it are still placed and nothing leaves the loop.
+TEST_F(VenueTabTest, AFailedToolbarPlacementIsLoggedInsideTheTimer)
+{
+    tab.reset();
+    test::LogCapture log;
+    tab = std::make_unique<VenueTab>();
+    delete tab->findChild<QFrame*>("sideToolbarContainerFrame");
+    Settle();
+    EXPECT_TRUE(log.contains("Expected resource not created or set properly"));
+    EXPECT_EQ(tab->planToolbar()->getWidget()->parentWidget(), Child("planToolbarContainerFrame"));
+    EXPECT_EQ(tab->rightToolbar()->getWidget()->parentWidget(), nullptr);
+}
+
+} // namespace

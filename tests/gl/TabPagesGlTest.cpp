@@ -1,0 +1,300 @@
+// The venue and speakers/analysis tab pages shown in a real window with a venue (a floor)
+// and a beam-steering array: a screenshot of each (saved with HALVARD_SCREENSHOT_DIR)
+// checked by a few pixels (grid lines, the floor's fill, the SPL colours in the speakers
+// tab's plan view and on the colour bar), and Ctrl+Z on a shown tab undoing exactly one
+// of two edits.
+#include "GlTestWidget.h"
+#include "data/Nodes/ArrayNodesTestSupport.h"
+#include "data/Nodes/SampleCatalogueSupport.h"
+#include "support/ProjectFixture.h"
+
+#include "src/data/Nodes/BeamSpeakerClusterNode.h"
+#include "src/data/Nodes/QuadNode.h"
+#include "src/data/Settings/AppSettings.h"
+#include "src/data/Spl/SplColorAdapter.h"
+#include "src/views/Adapters/AppThemeAdapter.h"
+#include "src/views/Adapters/SpeakerTabAdapter.h"
+#include "src/views/Adapters/SplAdapter.h"
+#include "src/views/Adapters/VenueTabAdapter.h"
+#include "src/views/GridControl/BindableProperty.h"
+#include "src/views/Render/FieldEntity.h"
+#include "src/views/Render/GridEntity.h"
+#include "src/views/Render/VenueView3D.h"
+#include "src/views/Render/Viewport.h"
+#include "src/views/Tabs/Speaker/BeamSpeakerPropertiesControl.h"
+#include "src/views/Tabs/Speaker/SPLVerticalRangeSliderWidget.h"
+#include "src/views/Tabs/BaseComponents/EntitySelectionControl.h"
+#include "src/views/Tabs/Speaker/SpeakerAnalysisTab.h"
+#include "src/views/Tabs/Speaker/SplPropertiesControl.h"
+#include "src/views/Tabs/Venue/SurfacePropertiesControl.h"
+#include "src/views/Tabs/Venue/VenueTab.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QLocale>
+#include <QScreen>
+#include <QTest>
+#include <QUndoStack>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace orvale {
+namespace {
+
+using math::Vec3;
+
+constexpr double kFieldLevel = 100.0;
+
+// Turns the event loop until the window is exposed and the views have painted.
+void ShowAndSettle(QWidget& page)
+{
+    page.resize(1260, 860);
+    page.show();
+    QApplication::setActiveWindow(&page);
+    const QDeadlineTimer deadline(5000);
+    while (!(page.windowHandle() != nullptr && page.windowHandle()->isExposed()) && !deadline.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    for (int i = 0; i < 10; ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// Brings the views up to date and grabs them; the page's picture is saved.
+QImage GrabView(view::VenueView3D* view)
+{
+    view->doRedrawIfNeeded();
+    return view->grabFramebuffer();
+}
+
+// Ctrl+Z in the page; a shortcut clicks its button after a short delay, so wait for the
+// undo (bounded) and a little longer for a second one that must not come.
+void PressUndo(QWidget& page)
+{
+    const int before = CommandProcessor::Instance()->GetUndoStack()->index();
+    QTest::keySequence(&page, QKeySequence(QKeySequence::Undo));
+    QTest::qWaitFor([before] { return CommandProcessor::Instance()->GetUndoStack()->index() != before; }, 1000);
+    QTest::qWait(250);
+}
+
+// The window as the X server shows it (a widget grab does not compose the views' frames).
+QImage WindowPicture(QWidget& page)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen != nullptr ? screen->grabWindow(page.winId()).toImage() : page.grab().toImage();
+}
+
+int Gray(const QColor& c)
+{
+    return qGray(c.rgb());
+}
+
+bool Near(const QColor& a, const QColor& b, int tolerance)
+{
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+// Along one pixel row of the grid area, the most frequent colour (the background) and
+// the number of pixels that stand out from it by more than 20 grey levels (grid lines).
+std::pair<QColor, int> RowProfile(const QImage& image, int y, int left, int right)
+{
+    std::map<QRgb, int> counts;
+    for (int x = left; x <= right; ++x)
+        ++counts[image.pixel(x, y)];
+    QRgb background = 0;
+    int most = 0;
+    for (const auto& [rgb, count] : counts)
+        if (count > most)
+        {
+            most = count;
+            background = rgb;
+        }
+    int lines = 0;
+    for (int x = left; x <= right; ++x)
+        lines += std::abs(qGray(image.pixel(x, y)) - qGray(background)) > 20 ? 1 : 0;
+    return {QColor(background), lines};
+}
+
+std::shared_ptr<QuadNode> Floor(const std::string& name)
+{
+    // 12 m by 8 m at the origin, 1.2 m ear height, no rotation.
+    return std::make_shared<QuadNode>(name, Vec3(0, 4, 0), Vec3(12, 4, 0), Vec3(12, -4, 0), Vec3(0, -4, 0),
+                                      QColor("#336699"), 1.2, 0.0);
+}
+
+// A uniform SPL layer over the floor at one level, coloured as the SPL adapter colours.
+std::shared_ptr<view::FieldEntity> Layer(const SplColorAdapter& scale)
+{
+    auto field = std::make_shared<view::FieldEntity>("SPL");
+    const int nx = 7;
+    const int ny = 5;
+    std::vector<int> u;
+    std::vector<int> v;
+    for (int k = 0; k < nx * ny; ++k)
+    {
+        field->points_.push_back(Vec3(1.0 + (k % nx) * 1.5, -3.0 + (k / nx) * 1.5, 0.01));
+        u.push_back(k % nx);
+        v.push_back(k / nx);
+    }
+    for (int r = 0; r + 1 < ny; ++r)
+        for (int c = 0; c + 1 < nx; ++c)
+        {
+            const int p = r * nx + c;
+            field->triangles_.push_back({p, p + 1, p + nx + 1});
+            field->triangles_.push_back({p + nx + 1, p + nx, p});
+        }
+    field->SetTextureInfo(u, v, nx, ny);
+    field->geometryDirty_ = true;
+    field->SetSplValues(std::vector<double>(static_cast<std::size_t>(nx * ny), kFieldLevel), scale.low(),
+                        scale.high(), [scale](double spl) { return scale.GetColor(spl); });
+    return field;
+}
+
+class TabPagesGlTest : public project_test::ProjectFixture
+{
+protected:
+    void SetUp() override
+    {
+        ProjectFixture::SetUp();
+        ASSERT_TRUE(nodes_test::LoadSampleCatalogue());
+        QLocale c(QLocale::C);
+        c.setNumberOptions(QLocale::OmitGroupSeparator);
+        QLocale::setDefault(c);
+        AppSettings::Instance()->GetUiSettings()->setTheme(UiTypes::Day);
+        AppSettings::Instance()->GetUnitSettings()->setMeasurementUnits(UnitSettings::Metric);
+        // The application's style sheet, as start-up sets it.
+        m_font = QApplication::font();
+        AppThemeAdapter::instance()->configure(qApp);
+    }
+
+    void TearDown() override
+    {
+        AppThemeAdapter::instance()->unconfigure();
+        qApp->setStyleSheet(QString());
+        QApplication::setFont(m_font);
+        ProjectFixture::TearDown();
+    }
+
+    // The page and its adapter take the theme, as the main window registers them.
+    template <typename Page>
+    static void ApplyTheme(Page& page, UiTypes::UiTheme theme)
+    {
+        page.onAppThemeChanged(theme);
+        page.adapter()->onAppThemeChanged(theme);
+    }
+
+    static QUndoStack* stack() { return CommandProcessor::Instance()->GetUndoStack(); }
+
+    QFont m_font;
+};
+
+TEST_F(TabPagesGlTest, VenueTabShowsTheGridAndTheFloorAndUndoesOnceOnCtrlZ)
+{
+    VenueTab tab;
+    ApplyTheme(tab, UiTypes::Day);
+    tab.onToolbarPositionChanged(UiTypes::Top);
+    const auto floor = Floor("Floor");
+    tab.adapter()->AddNode(floor, false, true, false, ModelAdapter::GroupPos::Single);
+    auto array = nodes_test::NewArray("Array", 3);
+    array->setTransform(math::Mat4::Translation(Vec3(-2, 0, 3)) * array->transform());
+    root()->AddChild(array);
+    tab.adapter()->handleSpeakersChanged();
+    ShowAndSettle(tab);
+    ASSERT_TRUE(tab.planView()->context() != nullptr && tab.planView()->context()->isValid()) << "no OpenGL context";
+    tab.adapter()->ZoomToFitContents();
+    tab.adapter()->ChangeEntitySelection(true, {tab.adapter()->FirstEntity(floor->id())}, true, false);
+    ShowAndSettle(tab);
+
+    const QImage plan = GrabView(tab.planView());
+    GrabView(tab.sideView());
+    gl_test::SaveScreenshot(WindowPicture(tab), "venue_tab");
+    gl_test::SaveScreenshot(plan, "venue_tab_plan_view");
+
+    // The floor's centre shows its blue fill; the grid area outside it its lines.
+    view::Viewport& viewport = tab.planView()->viewport();
+    // Surfaces are filled in grey in the views; their colour marks the list entry.
+    const QColor fill = plan.pixelColor(viewport.WorldToScreen(Vec3(6, 1.3, 0)));
+    EXPECT_EQ(fill, QColor(128, 128, 128)) << "floor fill " << fill.name().toStdString();
+    const QRect grid = tab.planView()->grid()->gridScreenRect();
+    ASSERT_GT(grid.width(), 100);
+    const int emptyRow = std::min(grid.bottom() - 3, viewport.WorldToScreen(Vec3(0, -4, 0)).y() + 12);
+    const auto [background, lines] = RowProfile(plan, emptyRow, grid.left() + 2, grid.right() - 2);
+    EXPECT_GE(lines, 2) << "grid lines on the row, background " << background.name().toStdString();
+    EXPECT_NE(Gray(fill), Gray(background));
+
+    // Two recorded panel edits, then Ctrl+Z in the shown tab takes back the last alone.
+    stack()->clear();
+    tab.surfacePanel()->findProperty("Quad_P0Z")->setBoundValue(1.0, true);
+    tab.surfacePanel()->findProperty("Quad_P0Z")->setBoundValue(2.0, true);
+    ASSERT_EQ(stack()->index(), 2);
+    tab.planView()->setFocus();
+    PressUndo(tab);
+    EXPECT_EQ(stack()->index(), 1);
+    EXPECT_NEAR(floor->transform().TransformPoint(Vec3(0, 4, 0)).z, 1.0, 1e-9);
+}
+
+TEST_F(TabPagesGlTest, SpeakersTabShowsTheSplColoursAndUndoesOnceOnCtrlZ)
+{
+    SpeakerAnalysisTab tab;
+    // Wired as the main window wires it.
+    SplAdapter spl(tab.splPanel(), &tab);
+    tab.splPanel()->setPropertyEventListener(&spl);
+    tab.adapter()->setSplAdapter(&spl);
+    QObject::connect(&spl, &SplAdapter::EntityUpdate, tab.adapter(), &SpeakerTabAdapter::SplEntityUpdate);
+    spl.FillUIPanel();
+    ApplyTheme(tab, UiTypes::Day);
+    tab.onToolbarPositionChanged(UiTypes::Top);
+
+    root()->AddChild(Floor("Floor"));
+    tab.adapter()->handleSurfacesChanged();
+    auto array = nodes_test::NewArray("Array", 3);
+    array->setTransform(math::Mat4::Translation(Vec3(-2, 0, 3)) * array->transform());
+    tab.adapter()->AddNode(array, false, true, false, ModelAdapter::GroupPos::Single);
+    const SplColorAdapter scale(SplColorAdapter::kHueRamp, tab.colorBar()->lowValue(), tab.colorBar()->highValue());
+    tab.adapter()->SplEntityUpdate(false, true, Layer(scale));
+    ShowAndSettle(tab);
+    ASSERT_TRUE(tab.planView()->context() != nullptr && tab.planView()->context()->isValid()) << "no OpenGL context";
+    tab.adapter()->ZoomToFitContents();
+    tab.adapter()->ChangeEntitySelection(true, {tab.adapter()->FirstEntity(array->id())}, true, false);
+    ShowAndSettle(tab);
+
+    const QImage plan = GrabView(tab.planView());
+    GrabView(tab.sideView());
+    gl_test::SaveScreenshot(WindowPicture(tab), "speakers_tab");
+    gl_test::SaveScreenshot(plan, "speakers_tab_plan_view");
+
+    // The SPL layer over the floor in the colour of its level.
+    const QColor expected = scale.GetColor(kFieldLevel);
+    const QColor shown = plan.pixelColor(tab.planView()->viewport().WorldToScreen(Vec3(6, 0.75, 0)));
+    EXPECT_TRUE(Near(shown, expected, 6)) << shown.name().toStdString() << " for " << expected.name().toStdString();
+
+    // The colour bar's gradient covers its whole width: at the row of a level, both
+    // edge columns show that level's colour.
+    SPLVerticalRangeSliderWidget* bar = tab.colorBar();
+    const QImage barImage = bar->grab().toImage();
+    gl_test::SaveScreenshot(barImage, "speakers_colour_bar");
+    const double level = (bar->lowValue() + bar->highValue()) / 2.0 + 2.0;
+    const int row = static_cast<int>(bar->SPLToHeight(level) * barImage.devicePixelRatio());
+    const QColor barColour = scale.GetColor(level);
+    for (const int x : {1, barImage.width() - 2})
+        EXPECT_TRUE(Near(barImage.pixelColor(x, row), barColour, 40))
+            << "column " << x << ": " << barImage.pixelColor(x, row).name().toStdString() << " for "
+            << barColour.name().toStdString();
+
+    // Two recorded gain edits, then Ctrl+Z in the shown tab takes back the last alone.
+    stack()->clear();
+    const double gain = array->clusterGain();
+    tab.arrayPanel()->findProperty("Cluster_Gain")->setBoundValue(gain - 2.0, true);
+    tab.arrayPanel()->findProperty("Cluster_Gain")->setBoundValue(gain - 4.0, true);
+    ASSERT_EQ(stack()->index(), 2);
+    tab.planView()->setFocus();
+    PressUndo(tab);
+    EXPECT_EQ(stack()->index(), 1);
+    EXPECT_NEAR(array->clusterGain(), gain - 2.0, 1e-9);
+
+    tab.adapter()->setSplAdapter(nullptr);
+}
+
+} // namespace
+} // namespace orvale
