@@ -8,7 +8,8 @@ JUCE_DEB_VERSION="7.0.5+ds-1"
 packages=(build-essential cmake pkg-config
           qtbase5-dev qtbase5-dev-tools libqt5opengl5-dev
           xvfb xauth libgl1-mesa-dri libgl-dev zlib1g-dev
-          libgtest-dev libgmock-dev libbenchmark-dev libhwy-dev locales)
+          libgtest-dev libgmock-dev libbenchmark-dev libhwy-dev locales
+          x11-utils x11-apps netpbm)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -16,11 +16,21 @@ status=0
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DHALVARD_SANITIZE=address >/dev/null
 cmake --build build-asan -j "$jobs"
-(cd build-asan && ctest --output-on-failure -j "$jobs" -LE '^gl$') || status=1
+(cd build-asan && ctest --output-on-failure -j "$jobs" -LE '^(gl|e2e)$') || status=1
 
 echo "== OpenGL tests (same build) on an X server of their own"
 (cd build-asan && xvfb-run -a -s '-screen 0 1280x1024x24' \
     ctest --output-on-failure -j "$jobs" -L '^gl$') || status=1
+
+echo "== End to end (same build), on X servers of their own, with a temporary home holding the"
+echo "   sample catalogue as the run command installs it: the application in process, then the run command"
+e2e_home=$(mktemp -d)
+shots="$here/build-asan/screenshots"
+HOME="$e2e_home" XDG_DATA_HOME= bash scripts/install-appdata.sh build-asan >/dev/null
+(cd build-asan && HOME="$e2e_home" XDG_DATA_HOME= XDG_CONFIG_HOME= HALVARD_SCREENSHOT_DIR="$shots" \
+    xvfb-run -a -s '-screen 0 1920x1080x24' ctest --output-on-failure -L '^e2e$') || status=1
+rm -rf "$e2e_home"
+xvfb-run -a -s '-screen 0 1920x1080x24' bash scripts/e2e-run-check.sh build-asan "$shots" || status=1
 
 echo "== ThreadSanitizer build: the engine, surfaces edited while engine threads read them, the SPL map pipeline"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DHALVARD_SANITIZE=thread >/dev/null

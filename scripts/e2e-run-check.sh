@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# The run command itself, on a virtual display: started with a temporary home and a
+# small project file as its argument, on an existing build (the first argument), it
+# must show the main window and still be running after a bounded time, with no error
+# in its output or its log. A screenshot of the screen is kept (second argument: the
+# folder for it). Must run under xvfb-run (the test command does that).
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:?usage: e2e-run-check.sh BUILD_FOLDER SCREENSHOT_FOLDER}" && pwd)
+shots=${2:?usage: e2e-run-check.sh BUILD_FOLDER SCREENSHOT_FOLDER}
+mkdir -p "$shots"
+[ -n "${DISPLAY:-}" ] || { echo "FAIL: no display; run under xvfb-run"; exit 1; }
+
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+out="$home/run.log"
+project="$home/Small Venue.at"
+cp "$here/tests/e2e/SmallVenue.at" "$project"
+
+HOME="$home" XDG_DATA_HOME= XDG_CONFIG_HOME= HALVARD_BUILD_DIR="$build" \
+    ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0} \
+    bash "$here/scripts/run.sh" "$project" >"$out" 2>&1 &
+pid=$!
+
+fail() {
+    echo "FAIL: $1"
+    echo "--- output of the run command"
+    cat "$out"
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    exit 1
+}
+
+# The window of the opened project: its title names the project (bounded wait).
+title="Small Venue - Halvard"
+for _ in $(seq 1 120); do
+    kill -0 "$pid" 2>/dev/null || fail "the application ended before its window appeared"
+    if xwininfo -root -tree 2>/dev/null | grep -q "\"$title\""; then
+        break
+    fi
+    sleep 1
+done
+xwininfo -root -tree 2>/dev/null | grep -q "\"$title\"" || fail "no window titled \"$title\" within 120 s"
+
+# Still running a while later.
+sleep 10
+kill -0 "$pid" 2>/dev/null || fail "the application ended within 10 s of showing its window"
+
+xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$shots/run-command.png" || fail "no screenshot"
+
+kill "$pid"
+wait "$pid" 2>/dev/null || true
+
+# No error in the output or in the application's log.
+if grep -E "ERROR|AddressSanitizer|runtime error|Exception|could not" "$out"; then
+    fail "errors in the output"
+fi
+logs="$home/.local/share/Orvale Audio/Halvard"
+if [ -d "$logs" ] && grep -rE '\((E|F|C)\): |Exception' --include='*.log' "$logs"; then
+    fail "errors in the log"
+fi
+echo "The run command started the application on \"$project\"; screenshot: $shots/run-command.png"

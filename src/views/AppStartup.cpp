@@ -1,0 +1,177 @@
+#include "src/views/AppStartup.h"
+
+#include "src/data/App/OrvaleApp.h"
+#include "src/data/Logging/DuskwingLogger.h"
+#include "src/data/Nodes/LoudspeakerNodeFactory.h"
+#include "src/data/Settings/AppSettings.h"
+#include "src/data/Settings/LoggingSettings.h"
+#include "src/views/Adapters/AppThemeAdapter.h"
+#include "src/views/Adapters/ToolbarPositionAdapter.h"
+#include "src/views/MainWindow.h"
+#include "src/views/MyStyle.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QPixmap>
+#include <QSplashScreen>
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <iostream>
+
+namespace orvale {
+
+std::unique_ptr<QSplashScreen> AppStartup::sm_splash;
+
+int AppStartup::countGraphicsOptions(bool autoGl, bool angleGl, bool desktopGl)
+{
+    return int(autoGl) + int(angleGl) + int(desktopGl);
+}
+
+int AppStartup::createApplication(int& argc, char** argv)
+{
+    QCoreApplication::setAttribute(Qt::AA_DisableShaderDiskCache);
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    // Where Qt picks its OpenGL implementation with the application object, the
+    // attribute only counts when set before it; on Linux there is only desktop GL.
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--desktop_gl") == 0)
+            QCoreApplication::setAttribute(Qt::AA_UseDesktopOpenGL);
+
+    OrvaleApp::CreateAppInstance(argc, argv);
+    OrvaleApp* app = OrvaleApp::Get();
+    if (app == nullptr)
+        return -1;
+
+    QCommandLineParser parser;
+    const QCommandLineOption autoGl(QStringLiteral("auto_gl"),
+                                    QCoreApplication::translate("auto gl", "default: automatically determine best graphics support"));
+    const QCommandLineOption angleGl(QStringLiteral("angle_gl"),
+                                     QCoreApplication::translate("angle gl", "force using Angle to wrap DirectX or OpenGLES"));
+    const QCommandLineOption desktopGl(QStringLiteral("desktop_gl"),
+                                       QCoreApplication::translate("desktop gl", "force using OpenGL directly"));
+    const QCommandLineOption debug(QStringLiteral("dx"),
+                                   QCoreApplication::translate("debug", "Enables debug-only features and information"));
+    parser.addOption(autoGl);
+    parser.addOption(angleGl);
+    parser.addOption(desktopGl);
+    parser.addOption(debug);
+    parser.process(*app);
+
+    if (countGraphicsOptions(parser.isSet(autoGl), parser.isSet(angleGl), parser.isSet(desktopGl)) >= 2) {
+        std::cerr << "ERROR: Too many command line options.  pick ONE of auto_gl (default), angle_gl, desktop_gl"
+                  << std::endl;
+        return -1;
+    }
+    if (parser.isSet(desktopGl))
+        QCoreApplication::setAttribute(Qt::AA_UseDesktopOpenGL);
+    app->debugMode = parser.isSet(debug);
+    QCoreApplication::setOrganizationName(QCoreApplication::translate("main", "Orvale Audio"));
+    QCoreApplication::setApplicationName(QCoreApplication::translate("main", "Halvard"));
+
+    QApplication::setStyle(new MyStyle());
+
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+    QLocale::setDefault(locale);
+    return Continue;
+}
+
+QString AppStartup::startupProjectPath(const QString& fileOpenEventPath, const QStringList& arguments)
+{
+    if (!fileOpenEventPath.isEmpty())
+        return fileOpenEventPath;
+    if (arguments.size() >= 2) {
+        const QFileInfo last(arguments.last());
+        if (last.exists() && last.isFile())
+            return arguments.last();
+    }
+    return QString();
+}
+
+std::unique_ptr<MainWindow> AppStartup::createMainWindow(const QStringList& arguments)
+{
+    OrvaleApp* app = OrvaleApp::Get();
+    const QPixmap pixmap(QCoreApplication::translate("main", ":/Resources/Graphics/splash.png"));
+    AppThemeAdapter::instance()->configure(app);
+    if (!pixmap.isNull()) {
+        sm_splash = std::make_unique<QSplashScreen>(pixmap);
+        sm_splash->show();
+    }
+
+    LoggingSettings* logging = AppSettings::Instance()->GetLoggingSettings();
+    if (logging != nullptr) {
+        const QString folder = logging->getLogFilePath();
+        if (!folder.isEmpty() && (QDir(folder).exists() || QDir().mkpath(folder))) {
+            DuskwingLoggerConfig config;
+            config.reportToStdOut = false;
+            config.logFolder = folder;
+            config.filesToKeep = logging->getLogFilesToKeep();
+            config.logLevel = logging->getLoggingLevel();
+            DuskwingLogger::instance()->configure(config);
+        }
+    }
+
+    LoudspeakerNodeFactory::instance();
+
+    auto window = std::make_unique<MainWindow>(nullptr);
+    const QString path = startupProjectPath(app != nullptr ? app->pendingFilePath : QString(), arguments);
+    if (!path.isEmpty())
+        window->loadFile(path);
+
+    AppThemeAdapter::instance()->handleThemeChanged();
+    ToolbarPositionAdapter::instance()->handlePositionChanged();
+
+    window->show();
+    if (sm_splash)
+        sm_splash->finish(window.get());
+    return window;
+}
+
+void AppStartup::shutdown(std::unique_ptr<MainWindow> window)
+{
+    window.reset();
+    // A widget must not outlive the application object: the splash goes before it.
+    sm_splash.reset();
+    OrvaleApp::OnExitAppInstance();
+}
+
+int AppStartup::run(int& argc, char** argv)
+{
+    int status = -1;
+    try {
+        status = createApplication(argc, argv);
+        if (status != Continue) {
+            // The application object, when there is one, goes with its engine.
+            OrvaleApp::OnExitAppInstance();
+            return status;
+        }
+        std::unique_ptr<MainWindow> window = createMainWindow(QCoreApplication::arguments());
+        status = QApplication::exec();
+        shutdown(std::move(window));
+    } catch (const std::exception& e) {
+        DuskwingLogger::instance()->logStdEx(e, __FILE__, __func__, __LINE__);
+        std::cerr << "Halvard could not start: " << e.what() << std::endl;
+        status = -1;
+    } catch (...) {
+        DuskwingLogger::instance()->logUnkEx(__FILE__, __func__, __LINE__);
+        std::cerr << "Halvard could not start: unknown error" << std::endl;
+        status = -1;
+    }
+    if (status == -1) {
+        // Whatever start-up left behind goes in order: splash, then engine and application.
+        sm_splash.reset();
+        try {
+            OrvaleApp::OnExitAppInstance();
+        } catch (...) {
+        }
+    }
+    return status;
+}
+
+} // namespace orvale

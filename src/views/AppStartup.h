@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QSplashScreen;
+
+namespace orvale {
+
+class MainWindow;
+
+// The program's start-up and shutdown, shared by main and by the end-to-end tests so
+// that both start the application the same way. UI thread only.
+class AppStartup
+{
+public:
+    // Status meaning "go on" from createApplication.
+    static constexpr int Continue = 0x7fffffff;
+
+    // The graphics options among the arguments that were set (auto_gl, angle_gl,
+    // desktop_gl); dx is no graphics option.
+    static int countGraphicsOptions(bool autoGl, bool angleGl, bool desktopGl);
+
+    // Sets the Qt attributes, creates the application object and reads the command
+    // line, then gives the application its names, style and number format. Returns
+    // Continue, or the exit status (-1: no application object or too many graphics
+    // options; an unknown option ends the program through the parser with status 1).
+    static int createApplication(int& argc, char** argv);
+
+    // Style sheet, splash screen, log, catalogue, then the main window; opens the
+    // project of a file-open event or of the last argument when that names an existing
+    // file, applies theme and toolbar position and shows the window.
+    static std::unique_ptr<MainWindow> createMainWindow(const QStringList& arguments);
+
+    // The project file to open at start: the file-open event's path, else the last of
+    // at least two arguments when it names an existing file, else empty.
+    static QString startupProjectPath(const QString& fileOpenEventPath, const QStringList& arguments);
+
+    // Destroys the window (which stops the engine message thread), the splash screen,
+    // then the application object with its engine. The window may be null.
+    static void shutdown(std::unique_ptr<MainWindow> window);
+
+    // Everything: the program's main.
+    static int run(int& argc, char** argv);
+
+private:
+    static std::unique_ptr<QSplashScreen> sm_splash;
+};
+
+} // namespace orvale

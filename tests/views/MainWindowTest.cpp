@@ -1,0 +1,302 @@
+// The main window built for real (never shown: closing runs its close rule all the same) in a temporary home: its pages and the
+// frames of the tab bar, the title as the project's name and modified flag change, the
+// recent-project entries, the close rule with the save question, the commands that do
+// nothing on the start page, and the start-up's choice of the project to open and its
+// count of graphics options; the program itself refusing two graphics options and an
+// unknown option.
+#include "support/ProjectFixture.h"
+
+#include "src/data/Project/ProjectDefinition.h"
+#include "src/views/AppStartup.h"
+#include "src/views/Dashboard/Dashboard.h"
+#include "src/views/MainWindow.h"
+
+#include <QAction>
+#include <QFile>
+#include <QFrame>
+#include <QMenu>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QUndoStack>
+
+#include <gtest/gtest.h>
+
+using namespace orvale;
+
+namespace {
+
+class MainWindowTest : public project_test::ProjectFixture
+{
+protected:
+    void SetUp() override
+    {
+        project_test::ProjectFixture::SetUp();
+        MainWindow::Choosers& choosers = MainWindow::choosers();
+        choosers.saveQuestion = [this] {
+            ++questions;
+            return answer;
+        };
+        choosers.projectFile = [this](const QString&, const QString&, const QString&, const QString&, int) {
+            return nextFile;
+        };
+        choosers.warning = [this](const QString& text, const QString&) { warnings << text; };
+        window = std::make_unique<MainWindow>(nullptr);
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        MainWindow::choosers() = MainWindow::Choosers();
+        project_test::ProjectFixture::TearDown();
+    }
+
+    QFrame* Frame(const char* name) const { return window->findChild<QFrame*>(name); }
+
+    std::unique_ptr<MainWindow> window;
+    QMessageBox::StandardButton answer = QMessageBox::Cancel;
+    int questions = 0;
+    QString nextFile;
+    QStringList warnings;
+};
+
+TEST_F(MainWindowTest, StartsOnTheStartPageAndSwitchesPagesOnlyToExistingOthers)
+{
+    EXPECT_EQ(window->objectName(), "orvale__MainWindow");
+    EXPECT_EQ(window->windowTitle(), "Halvard");
+    EXPECT_EQ(window->minimumSize(), QSize(1366, 768));
+    EXPECT_EQ(window->getTabIndex(), 0);
+    EXPECT_TRUE(window->onDashboardPage());
+    EXPECT_TRUE(Frame("toolbarFrame")->isHidden());
+    EXPECT_TRUE(Frame("frameBottomBorder")->isHidden());
+    EXPECT_NE(window->findChild<QObject*>("SquishCommandProcessor"), nullptr);
+    EXPECT_NE(window->findChild<QMenu*>("menuDropDown"), nullptr);
+
+    QSignalSpy spy(window.get(), &MainWindow::tabIndexChanged);
+    struct Case
+    {
+        int index;
+        int expectedPage;
+        bool signalled;
+    };
+    for (const Case& c : {Case{2, 2, true}, Case{2, 2, false}, Case{4, 2, false}, Case{-1, 2, false},
+                          Case{0, 0, true}, Case{1, 1, true}}) {
+        SCOPED_TRACE(c.index);
+        spy.clear();
+        window->setTabIndex(c.index);
+        EXPECT_EQ(window->getTabIndex(), c.expectedPage);
+        EXPECT_EQ(spy.count(), c.signalled ? 1 : 0);
+        EXPECT_EQ(Frame("toolbarFrame")->isHidden(), c.expectedPage == 0);
+        EXPECT_EQ(Frame("frameBottomBorder")->isHidden(), c.expectedPage == 0);
+    }
+
+    // Only a value change of the tab bar switches pages.
+    window->onBoundPropertyChanged(BoundPropertyEvent::FocusGained, "buttonSpeakerTab", QVariant());
+    window->onBoundPropertyChanged(BoundPropertyEvent::Action, "buttonSpeakerTab", QVariant());
+    EXPECT_EQ(window->getTabIndex(), 1);
+    window->onBoundPropertyChanged(BoundPropertyEvent::ValueChanged, "buttonSpeakerTab", true);
+    EXPECT_EQ(window->getTabIndex(), 2);
+    window->onBoundPropertyChanged(BoundPropertyEvent::ValueChanged, "buttonBomTab", true);
+    EXPECT_EQ(window->getTabIndex(), 3);
+    window->onBoundPropertyChanged(BoundPropertyEvent::ValueChanged, "buttonVenueTab", true);
+    EXPECT_EQ(window->getTabIndex(), 1);
+}
+
+TEST_F(MainWindowTest, TitleFollowsTheProjectsNameAndModifiedFlag)
+{
+    ProjectDefinition* project = ProjectDefinition::instance();
+    struct Case
+    {
+        const char* file;
+        bool modified;
+        const char* title;
+    };
+    for (const Case& c : {Case{"/tmp/Venue.at", false, "Venue - Halvard"}, Case{"/tmp/Venue.at", true, "Venue* - Halvard"},
+                          Case{"", true, "UntitledProject* - Halvard"}, Case{"", false, "Halvard"},
+                          Case{"/tmp/NoDot", false, " - Halvard"}}) {
+        SCOPED_TRACE(c.title);
+        project->setFileName(QString::fromLatin1(c.file));
+        project->setFileModified(c.modified);
+        EXPECT_EQ(window->windowTitle(), QString::fromLatin1(c.title));
+    }
+}
+
+TEST_F(MainWindowTest, ContinueOpensTheVenueWithOneSurfaceAndNothingToUndo)
+{
+    emit window->dashboard()->onContinueButtonClicked();
+    EXPECT_EQ(window->getTabIndex(), 1);
+    EXPECT_EQ(window->windowTitle(), "UntitledProject* - Halvard");
+    EXPECT_EQ(ProjectDefinition::instance()->venue()->root()->children().size(), 1u);
+    EXPECT_EQ(CommandProcessor::Instance()->GetUndoStack()->count(), 0);
+}
+
+TEST_F(MainWindowTest, CloseAsksOnlyWithUnsavedChangesAndCancelKeepsTheWindow)
+{
+    // Nothing unsaved: closes without a question.
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(questions, 0);
+
+    window = std::make_unique<MainWindow>(nullptr);
+    ProjectDefinition::instance()->setFileModified(true);
+    answer = QMessageBox::Cancel;
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(questions, 1);
+
+    // Save chosen, the file dialog closed without a choice: the close is cancelled and
+    // the project stays modified.
+    answer = QMessageBox::Save;
+    nextFile.clear();
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(ProjectDefinition::instance()->fileModified());
+
+    // Save chosen, a name given: saved, then closed; a second close asks nothing.
+    nextFile = folder() + "/Closing.at";
+    EXPECT_TRUE(window->close());
+    EXPECT_TRUE(QFile::exists(nextFile));
+    EXPECT_FALSE(ProjectDefinition::instance()->fileModified());
+    const int asked = questions;
+    ProjectDefinition::instance()->setFileModified(true);
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(questions, asked);
+}
+
+TEST_F(MainWindowTest, AFailedSaveIsShownWithItsReasonAndStopsThePendingCommand)
+{
+    ProjectDefinition::instance()->setFileModified(true);
+    nextFile = folder() + "/missing/folder/Project.at";
+    EXPECT_FALSE(MainWindow::fileSaveAs());
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings.front().contains("does not exist")) << warnings.front().toStdString();
+
+    answer = QMessageBox::Save;
+    ProjectDefinition::instance()->setFileName(QString());
+    EXPECT_FALSE(MainWindow::promptToSaveChanges());
+    EXPECT_TRUE(ProjectDefinition::instance()->fileModified());
+}
+
+TEST_F(MainWindowTest, RecentEntriesShowTheFirstFourNumberedWithTheSeparator)
+{
+    ProjectDefinition* project = ProjectDefinition::instance();
+    const auto entries = [this] {
+        QList<QAction*> recent;
+        for (QAction* action : window->dropDownMenu()->actions())
+            if (action->text().startsWith('&') && action->text().contains(':'))
+                recent << action;
+        return recent;
+    };
+    const auto separatorShown = [this] {
+        const QList<QAction*> actions = window->dropDownMenu()->actions();
+        return actions.size() > 5 && actions[5]->isSeparator() && actions[5]->isVisible();
+    };
+    EXPECT_FALSE(separatorShown());
+
+    QStringList paths;
+    for (const char* name : {"One.at", "Two.at"}) {
+        paths.prepend(folder() + "/" + name);
+        ASSERT_TRUE(project->Save(paths.front()));
+    }
+    QList<QAction*> shown;
+    for (QAction* action : entries())
+        if (action->isVisible())
+            shown << action;
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[0]->text(), "&1: Two.at");
+    EXPECT_EQ(shown[1]->text(), "&2: One.at");
+    EXPECT_EQ(shown[0]->toolTip(), "Open Two.at");
+    EXPECT_EQ(shown[0]->data().toString(), paths[0]);
+    EXPECT_TRUE(separatorShown());
+}
+
+TEST_F(MainWindowTest, StartPageIgnoresNewHelpAboutAndSettings)
+{
+    ProjectDefinition::instance()->setFileModified(true);
+    window->fileNew();
+    window->launchHelp();
+    window->helpAbout();
+    window->openSettingsDialog();
+    EXPECT_EQ(questions, 0);
+    EXPECT_TRUE(warnings.isEmpty());
+    EXPECT_EQ(window->getTabIndex(), 0);
+    EXPECT_TRUE(ProjectDefinition::instance()->fileModified());
+}
+
+TEST_F(MainWindowTest, AFileThatFailsToLoadWarnsAndLeavesAnEmptyProject)
+{
+    const QString broken = folder() + "/Broken.at";
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a project");
+    file.close();
+    window->setTabIndex(1);
+    EXPECT_FALSE(window->loadFile(broken));
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_EQ(warnings.front(), "The file could not be loaded.");
+    EXPECT_TRUE(ProjectDefinition::instance()->venue()->root()->children().empty());
+    EXPECT_EQ(window->windowTitle(), "UntitledProject* - Halvard");
+}
+
+// ---- start-up ----
+
+TEST(AppStartupTest, ProjectToOpenAndGraphicsOptions)
+{
+    QTemporaryDir temp;
+    const QString existing = temp.filePath("Hall.at");
+    QFile file(existing);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    struct Case
+    {
+        QString event;
+        QStringList arguments;
+        QString expected;
+    };
+    const std::vector<Case> cases = {
+        {"", {"Halvard"}, ""},
+        {"", {"Halvard", existing}, existing},
+        {"", {"Halvard", "--dx"}, ""},
+        {"", {"Halvard", temp.filePath("Missing.at")}, ""},
+        {"/elsewhere/Event.at", {"Halvard", existing}, "/elsewhere/Event.at"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        EXPECT_EQ(AppStartup::startupProjectPath(c.event, c.arguments), c.expected);
+    }
+    EXPECT_EQ(AppStartup::countGraphicsOptions(false, false, false), 0);
+    EXPECT_EQ(AppStartup::countGraphicsOptions(false, true, false), 1);
+    EXPECT_EQ(AppStartup::countGraphicsOptions(true, false, true), 2);
+    EXPECT_EQ(AppStartup::countGraphicsOptions(true, true, true), 3);
+}
+
+TEST(AppStartupTest, TheProgramRefusesTwoGraphicsOptionsAndUnknownOptions)
+{
+    const QString program = QStringLiteral(HALVARD_BINARY_DIR "/src/Halvard");
+    if (!QFile::exists(program))
+        GTEST_SKIP() << "the application is not built";
+    QTemporaryDir home;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", home.path());
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("ASAN_OPTIONS", "detect_leaks=0");
+    struct Case
+    {
+        QStringList arguments;
+        int status;
+        const char* error;
+    };
+    for (const Case& c : {Case{{"--auto_gl", "--desktop_gl"}, 255,
+                               "ERROR: Too many command line options.  pick ONE of auto_gl (default), angle_gl, "
+                               "desktop_gl\n"},
+                          Case{{"--angle_gl", "--desktop_gl", "--auto_gl", "--dx"}, 255, "ERROR: Too many"},
+                          Case{{"--no_such_option"}, 1, "no_such_option"}}) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(program, c.arguments);
+        ASSERT_TRUE(process.waitForFinished(60000)) << "the program did not end";
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), c.status);
+        EXPECT_TRUE(QString::fromUtf8(process.readAllStandardError()).contains(QString::fromLatin1(c.error)));
+    }
+}
+
+} // namespace
