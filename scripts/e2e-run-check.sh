@@ -31,16 +31,23 @@ fail() {
     exit 1
 }
 
-# The window of the opened project: its title names the project (bounded wait).
+# The window of the opened project: its title names the project (bounded wait). The
+# window list is read whole before it is searched: with pipefail, a grep -q that stops
+# early would fail the pipe by the lister's broken pipe.
 title="Small Venue - Halvard"
+has_window() {
+    local tree
+    tree=$(xwininfo -root -tree 2>/dev/null) || true
+    grep -qF "\"$title\"" <<<"$tree"
+}
 for _ in $(seq 1 120); do
     kill -0 "$pid" 2>/dev/null || fail "the application ended before its window appeared"
-    if xwininfo -root -tree 2>/dev/null | grep -q "\"$title\""; then
+    if has_window; then
         break
     fi
     sleep 1
 done
-xwininfo -root -tree 2>/dev/null | grep -q "\"$title\"" || fail "no window titled \"$title\" within 120 s"
+has_window || fail "no window titled \"$title\" within 120 s"
 
 # Still running a while later.
 sleep 10

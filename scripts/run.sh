@@ -17,8 +17,8 @@ fi
 bash scripts/install-appdata.sh "$build"
 
 if [ ! -x "$build/src/Halvard" ]; then
-    echo "Everything that exists is built; the Halvard application itself is not built yet."
-    exit 0
+    echo "No Halvard application in $build/src: build it first (or leave HALVARD_BUILD_DIR unset)." >&2
+    exit 1
 fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "No display to show Halvard on; start it under a virtual one: xvfb-run -a -s '-screen 0 1920x1080x24' bash scripts/run.sh" >&2
