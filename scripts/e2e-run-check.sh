@@ -17,7 +17,9 @@ out="$home/run.log"
 project="$home/Small Venue.at"
 cp "$here/tests/e2e/SmallVenue.at" "$project"
 
-HOME="$home" XDG_DATA_HOME= XDG_CONFIG_HOME= HALVARD_BUILD_DIR="$build" \
+# On the virtual display, whatever platform the caller's tests use (the test command
+# sets offscreen for its widget tests).
+HOME="$home" XDG_DATA_HOME= XDG_CONFIG_HOME= HALVARD_BUILD_DIR="$build" QT_QPA_PLATFORM=xcb \
     ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0} \
     bash "$here/scripts/run.sh" "$project" >"$out" 2>&1 &
 pid=$!
