@@ -26,12 +26,16 @@ namespace orvale::acoustics::detail {
 /// 2 pi minus math::kTwoPi, for reducing large angles.
 constexpr double kTwoPiLow = 2.4492935982947064e-16;
 
+/// The widest vector of any target compiled here, in bytes. HWY_MAX_BYTES names only the
+/// target being compiled, so sizes shared by every target's kernels are made from this.
+constexpr std::size_t kMaxVectorBytes = HWY_ARCH_X86 ? 64 : 256;
+
 /// One band's arrivals ordered by delay, as the pair kernels read them. Every row is
 /// followed by kRowPadding entries of padding (delay +inf, cosine and sine 0), so a
 /// kernel may read whole vectors past the last arrival.
 struct BandRows
 {
-    static constexpr std::size_t kRowPadding = 2 * HWY_MAX_BYTES / sizeof(double);
+    static constexpr std::size_t kRowPadding = 2 * kMaxVectorBytes / sizeof(double);
 
     std::size_t count = 0;
     const double* delay = nullptr;  ///< total delay (s), ascending
@@ -62,6 +66,8 @@ HWY_BEFORE_NAMESPACE();
 namespace orvale::acoustics::HWY_NAMESPACE {
 
 namespace hn = hwy::HWY_NAMESPACE;
+
+static_assert(HWY_MAX_BYTES <= detail::kMaxVectorBytes, "padding and blocks too short for this vector unit");
 
 /// Sum over the pairs i < j of one band of env(|f dtau|) (c_i c_j + s_i s_j), each
 /// weighted by the correlation of the two masks when the rows carry weights.
@@ -371,7 +377,7 @@ struct ReachOfEnvelope
 };
 
 /// Blocks of band values hold a multiple of this many (the widest vector's lanes).
-constexpr std::size_t kLanesMultiple = HWY_MAX_BYTES / sizeof(double);
+constexpr std::size_t kLanesMultiple = detail::kMaxVectorBytes / sizeof(double);
 
 /// Band masks the fast form tells apart; a list with more falls back to the definition.
 constexpr std::size_t kMaxMaskClasses = 16;

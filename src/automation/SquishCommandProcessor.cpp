@@ -443,9 +443,11 @@ QString SquishCommandProcessor::getView3dObj(const QString& view3dObjectName)
 
 QString SquishCommandProcessor::getSplMap()
 {
-    return Guarded(__func__, QString(), [] {
+    return Guarded(__func__, QString(), [this] {
+        // Only the window this automation object belongs to: another main window (or
+        // none) has no SPL map of the application's.
         QMainWindow* window = FirstMainWindow();
-        if (window == nullptr)
+        if (window == nullptr || window != parent())
             return QString();
         SplAdapter* adapter = findSplAdapter(window);
         if (adapter == nullptr)

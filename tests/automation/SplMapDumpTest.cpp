@@ -145,6 +145,16 @@ TEST_F(SplMapDumpTest, EmptyProjectAndMissingAdapter)
     EXPECT_EQ(Text("getSplMap"), QStringLiteral("{\"error\":\"could not get pointer to SplAdapter\"}"));
 }
 
+TEST_F(SplMapDumpTest, AMainWindowThatIsNotTheApplicationsGivesTheEmptyText)
+{
+    // The automation object belongs to the application's main window; when the first
+    // main window is another one, there is no map to give.
+    processor->setParent(nullptr);
+    EXPECT_EQ(Text("getSplMap"), QString());
+    processor->setParent(window.get());
+    EXPECT_EQ(Text("getSplMap"), QStringLiteral("{\"pairings\":[]}"));
+}
+
 TEST_F(SplMapDumpTest, BeforeAnyCalculationPairingsCarryNoPoints)
 {
     BuildScene();
