@@ -46,6 +46,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -184,6 +185,25 @@ bool Varied(const QImage& image, const QRect& area)
     return colours.size() > 1;
 }
 
+// The share of near-black pixels in an area of a picture. A view drawn through its GL
+// frame shows thin grey grid lines on a light ground; a picture that misses the frame
+// shows the grid as heavy black lines instead.
+double DarkShare(const QImage& image, const QRect& area)
+{
+    int dark = 0;
+    int all = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x, ++all)
+            dark += qGray(image.pixel(x, y)) < 40 ? 1 : 0;
+    return all > 0 ? double(dark) / all : 1.0;
+}
+
+// Where a widget lies in the main window's picture.
+QRect AreaIn(const QWidget* window, const QWidget* widget)
+{
+    return QRect(widget->mapTo(window, QPoint(0, 0)), widget->size());
+}
+
 // Two lines of a project file alike: equal, or the same element whose numbers differ by
 // no more than the file's six significant digits (values derived again on loading).
 bool SameLine(const QString& a, const QString& b)
@@ -238,12 +258,15 @@ protected:
         MainWindow::choosers() = MainWindow::Choosers();
     }
 
-    // A page as the user sees it, kept for a look by eye, with a few pixels checked.
+    // A page as the user sees it, kept for a look by eye, with a few pixels checked. It is
+    // taken from the screen: a widget grab does not compose the views' GL frames.
     QImage Screenshot(const QString& name)
     {
         QApplication::processEvents();
         QTest::qWait(200);
-        const QImage image = window->grab().toImage();
+        QScreen* screen = QGuiApplication::primaryScreen();
+        const QImage image =
+            (screen != nullptr ? screen->grabWindow(window->winId()) : window->grab()).toImage();
         const QString folder = qEnvironmentVariable("HALVARD_SCREENSHOT_DIR", temp.path());
         QDir().mkpath(folder);
         image.save(folder + "/e2e-" + name + ".png");
@@ -364,6 +387,7 @@ TEST_F(EndToEndTest, AUserPlansAVenueSavesReopensExportsAndReports)
     ASSERT_TRUE(Invoke("redo"));
     EXPECT_NEAR(frontWidth(), 4.0, 1e-9) << "redo applies the width again";
     const QImage venuePage = Screenshot("venue");
+    const QRect venuePlan = AreaIn(window.get(), window->venueTab()->planView());
 
     // SPEAKERS / ANALYSIS: an array with two beams, beam 1 steered, beam 2 trimmed.
     ClickTab("buttonSpeakerTab");
@@ -388,6 +412,7 @@ TEST_F(EndToEndTest, AUserPlansAVenueSavesReopensExportsAndReports)
     Levels computed;
     ASSERT_TRUE(Recalculate(&computed));
     const QImage speakerPage = Screenshot("speakers");
+    const QRect speakerPlan = AreaIn(window.get(), speakers->planView());
 
     // Save through the menu's action, the file dialog answered by the chooser.
     const QString saved = temp.filePath("Small Hall.at");
@@ -510,6 +535,9 @@ TEST_F(EndToEndTest, AUserPlansAVenueSavesReopensExportsAndReports)
         EXPECT_TRUE(Varied(*page, QRect(0, 70, page->width() - 1, page->height() - 71)));
     }
     EXPECT_NE(venuePage, speakerPage);
+    // The plan views as drawn: their GL frames are in the pictures.
+    EXPECT_LT(DarkShare(venuePage, venuePlan), 0.02) << "venue plan view";
+    EXPECT_LT(DarkShare(speakerPage, speakerPlan), 0.02) << "speakers plan view";
 }
 
 } // namespace

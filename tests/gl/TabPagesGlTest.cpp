@@ -1,8 +1,9 @@
 // The venue and speakers/analysis tab pages shown in a real window with a venue (a floor)
 // and a beam-steering array: a screenshot of each (saved with HALVARD_SCREENSHOT_DIR)
 // checked by a few pixels (grid lines, the floor's fill, the SPL colours in the speakers
-// tab's plan view and on the colour bar), and Ctrl+Z on a shown tab undoing exactly one
-// of two edits.
+// tab's plan view and on the colour bar), Ctrl+Z on a shown tab undoing exactly one of
+// two edits, and the speakers tab's array panel shown whole beside usable views on a
+// laptop's screen.
 #include "GlTestWidget.h"
 #include "data/Nodes/ArrayNodesTestSupport.h"
 #include "data/Nodes/SampleCatalogueSupport.h"
@@ -33,6 +34,8 @@
 #include <QDeadlineTimer>
 #include <QLocale>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QUndoStack>
 
@@ -48,9 +51,9 @@ using math::Vec3;
 constexpr double kFieldLevel = 100.0;
 
 // Turns the event loop until the window is exposed and the views have painted.
-void ShowAndSettle(QWidget& page)
+void ShowAndSettle(QWidget& page, const QSize& size = QSize(1260, 860))
 {
-    page.resize(1260, 860);
+    page.resize(size);
     page.show();
     QApplication::setActiveWindow(&page);
     const QDeadlineTimer deadline(5000);
@@ -294,6 +297,36 @@ TEST_F(TabPagesGlTest, SpeakersTabShowsTheSplColoursAndUndoesOnceOnCtrlZ)
     EXPECT_NEAR(array->clusterGain(), gain - 2.0, 1e-9);
 
     tab.adapter()->setSplAdapter(nullptr);
+}
+
+TEST_F(TabPagesGlTest, SpeakersTabShowsTheArrayPanelWholeBesideUsableViewsOnALaptopScreen)
+{
+    SpeakerAnalysisTab tab;
+    ApplyTheme(tab, UiTypes::Day);
+    auto* area = tab.findChild<QScrollArea*>(QStringLiteral("scrollAreaSpeakerProperties"));
+    ASSERT_NE(area, nullptr);
+    ASSERT_NE(area->widget(), nullptr);
+
+    // The page's size in a main window of 1366 x 768 and of 1920 x 1050 (the window's
+    // margins take 20 pixels across); the views' least widths are what a user still
+    // works in: a 20 m venue at about 20 pixels a metre.
+    struct Case
+    {
+        QSize page;
+        UiTypes::ToolbarPosition position;
+        int leastViewWidth;
+    };
+    for (const Case& c : {Case{{1346, 711}, UiTypes::Top, 450}, Case{{1346, 711}, UiTypes::Right, 450},
+                          Case{{1900, 991}, UiTypes::Top, 900}, Case{{1900, 991}, UiTypes::Right, 900}})
+    {
+        SCOPED_TRACE(testing::Message() << c.page.width() << " wide, toolbar position " << int(c.position));
+        tab.onToolbarPositionChanged(c.position);
+        ShowAndSettle(tab, c.page);
+        EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+        EXPECT_GE(area->viewport()->width(), area->widget()->minimumSizeHint().width());
+        EXPECT_GE(tab.planView()->width(), c.leastViewWidth);
+        EXPECT_EQ(tab.planView()->width(), tab.sideView()->width());
+    }
 }
 
 } // namespace

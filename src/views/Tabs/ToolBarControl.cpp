@@ -135,7 +135,12 @@ void ToolBarControl::setupUi()
 
 void ToolBarControl::addSpaces(int count, int row, int column)
 {
-    addWidget(createLabel(QString(count, QLatin1Char(' ')), -1), row, column, 1, 1, Qt::Alignment());
+    QLabel* blanks = createLabel(QString(count, QLatin1Char(' ')), -1);
+    // The gaps keep their width while there is room and give it up first when the view is
+    // narrow: on a small screen the toolbar does not widen the views' column at the cost
+    // of the property panel beside it.
+    blanks->setMinimumWidth(1);
+    addWidget(blanks, row, column, 1, 1, Qt::Alignment());
 }
 
 void ToolBarControl::buildPlanView()

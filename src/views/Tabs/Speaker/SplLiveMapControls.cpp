@@ -33,6 +33,15 @@ QString ShowMapName()
     return PropertyFieldId::ItemString(PropertyFieldId::Spl_ShowSplMap);
 }
 
+// The gaps and the status text keep their width while there is room and give it up when
+// the panel is narrow, so neither the changing status nor the gaps widen the view column
+// (and squeeze the array panel beside it) on a small screen.
+QLabel* GiveWay(QLabel* label)
+{
+    label->setMinimumWidth(1);
+    return label;
+}
+
 QString AutoCalculateName()
 {
     return PropertyFieldId::ItemString(PropertyFieldId::Spl_AutoCalculate);
@@ -50,7 +59,7 @@ SplLiveMapControls::SplLiveMapControls() : BoundPropertiesGrid(QStringLiteral("S
     try {
         m_recalculateButton = BindableProperty::createButton(RecalculateName(), Tr("Recalculate"), false);
         m_autoCalculateLabel = createLabel(Tr("Auto-calculate:"), -1);
-        m_statusLabel = createLabel(QString(), -1);
+        m_statusLabel = GiveWay(createLabel(QString(), -1));
         m_statusLabel->setObjectName(QStringLiteral("CalcEngineStatusLabel"));
         m_dotCounter = 0;
         bindProperties();
@@ -97,11 +106,11 @@ void SplLiveMapControls::setupUi()
     addWidget(createLabel(QStringLiteral("Show SPL Map:"), -1), 0, 0, 1, 1, none);
     showMap->getWidget()->setToolTip(Tr("Show/hide the SPL map"));
     addWidget(showMap->getWidget(), 0, 1, 1, 1, none);
-    addWidget(createLabel(QString(14, QLatin1Char(' ')), -1), 0, 2, 1, 1, none);
+    addWidget(GiveWay(createLabel(QString(14, QLatin1Char(' ')), -1)), 0, 2, 1, 1, none);
     addWidget(m_autoCalculateLabel, 0, 3, 1, 1, none);
     autoCalculate->getWidget()->setToolTip(Tr("Automatically calculate SPL as objects in the venue change"));
     addWidget(autoCalculate->getWidget(), 0, 4, 1, 1, none);
-    addWidget(createLabel(QString(16, QLatin1Char(' ')), -1), 0, 5, 1, 1, none);
+    addWidget(GiveWay(createLabel(QString(16, QLatin1Char(' ')), -1)), 0, 5, 1, 1, none);
     addWidget(m_statusLabel, 0, 6, 1, 2, none);
     addItem(new QSpacerItem(1, 1, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 7, 1, 1, none);
     m_recalculateButton->setFixedSize(160, 24);
