@@ -113,6 +113,7 @@ double sumBandPairsT(const detail::BandRows& rows)
     auto addPairs = [&](std::size_t j, V delayI, const double* weight, V& rowCos, V& rowSin) {
         const auto y = hn::Mul(hn::Mul(hn::Sub(hn::LoadU(d, rows.delay + j), delayI), freq), hundred);
         const auto shifted = hn::Add(hn::Min(y, cap), belowHalf);
+        // On x86, truncation is the floor of these non-negative values.
 #if HWY_TARGET == HWY_AVX2
         V env{tableQuad(rows.envelope, _mm256_cvttpd_epi32(shifted.raw))};
 #elif HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
