@@ -26,16 +26,17 @@ namespace orvale::acoustics::detail {
 /// 2 pi minus math::kTwoPi, for reducing large angles.
 constexpr double kTwoPiLow = 2.4492935982947064e-16;
 
-/// The widest vector of any target compiled here, in bytes. HWY_MAX_BYTES names only the
-/// target being compiled, so sizes shared by every target's kernels are made from this.
-constexpr std::size_t kMaxVectorBytes = HWY_ARCH_X86 ? 64 : 256;
+/// Lanes of doubles in the widest vector of any compiled target (64 bytes). The buffers
+/// the kernels share are laid out with this count, never with the current target's
+/// HWY_MAX_BYTES, which differs between the passes of this file.
+constexpr std::size_t kMaxLanes = 8;
 
 /// One band's arrivals ordered by delay, as the pair kernels read them. Every row is
 /// followed by kRowPadding entries of padding (delay +inf, cosine and sine 0), so a
 /// kernel may read whole vectors past the last arrival.
 struct BandRows
 {
-    static constexpr std::size_t kRowPadding = 2 * kMaxVectorBytes / sizeof(double);
+    static constexpr std::size_t kRowPadding = 2 * kMaxLanes;
 
     std::size_t count = 0;
     const double* delay = nullptr;  ///< total delay (s), ascending
@@ -67,7 +68,21 @@ namespace orvale::acoustics::HWY_NAMESPACE {
 
 namespace hn = hwy::HWY_NAMESPACE;
 
-static_assert(HWY_MAX_BYTES <= detail::kMaxVectorBytes, "padding and blocks too short for this vector unit");
+static_assert(HWY_MAX_BYTES / sizeof(double) <= detail::kMaxLanes, "buffers are padded for 64-byte vectors");
+
+#if HWY_TARGET == HWY_AVX2 || HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
+/// The table values at four 32-bit indices, non-negative (a truncated conversion's),
+/// taken two at a time: the indices come out through two 64-bit moves and the values go
+/// in through two halves, which costs less than the processor's gather instruction.
+HWY_INLINE __m256d tableQuad(const double* table, __m128i index)
+{
+    const auto low = static_cast<std::uint64_t>(_mm_cvtsi128_si64(index));
+    const auto high = static_cast<std::uint64_t>(_mm_extract_epi64(index, 1));
+    const __m128d first = _mm_loadh_pd(_mm_load_sd(table + (low & 0xFFFFFFFFu)), table + (low >> 32));
+    const __m128d second = _mm_loadh_pd(_mm_load_sd(table + (high & 0xFFFFFFFFu)), table + (high >> 32));
+    return _mm256_insertf128_pd(_mm256_castpd128_pd256(first), second, 1);
+}
+#endif
 
 /// Sum over the pairs i < j of one band of env(|f dtau|) (c_i c_j + s_i s_j), each
 /// weighted by the correlation of the two masks when the rows carry weights.
@@ -98,16 +113,14 @@ double sumBandPairsT(const detail::BandRows& rows)
     auto addPairs = [&](std::size_t j, V delayI, const double* weight, V& rowCos, V& rowSin) {
         const auto y = hn::Mul(hn::Mul(hn::Sub(hn::LoadU(d, rows.delay + j), delayI), freq), hundred);
         const auto shifted = hn::Add(hn::Min(y, cap), belowHalf);
+        // On x86, truncation is the floor of these non-negative values.
 #if HWY_TARGET == HWY_AVX2
-        // Truncation is the floor of these non-negative values; the four 32-bit indices
-        // come out through two 64-bit moves, the table values go in through two halves.
-        const __m128i index = _mm256_cvttpd_epi32(shifted.raw);
-        const auto low = static_cast<std::uint64_t>(_mm_cvtsi128_si64(index));
-        const auto high = static_cast<std::uint64_t>(_mm_extract_epi64(index, 1));
-        const double* table = rows.envelope;
-        const __m128d envLow = _mm_loadh_pd(_mm_load_sd(table + (low & 0xFFFFFFFFu)), table + (low >> 32));
-        const __m128d envHigh = _mm_loadh_pd(_mm_load_sd(table + (high & 0xFFFFFFFFu)), table + (high >> 32));
-        V env{_mm256_insertf128_pd(_mm256_castpd128_pd256(envLow), envHigh, 1)};
+        V env{tableQuad(rows.envelope, _mm256_cvttpd_epi32(shifted.raw))};
+#elif HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
+        const __m256i index = _mm512_cvttpd_epi32(shifted.raw);
+        const __m256d low = tableQuad(rows.envelope, _mm256_castsi256_si128(index));
+        const __m256d high = tableQuad(rows.envelope, _mm256_extracti128_si256(index, 1));
+        V env{_mm512_insertf64x4(_mm512_castpd256_pd512(low), high, 1)};
 #else
         const auto slot = hn::Sub(hn::BitCast(di, hn::Add(hn::Floor(shifted), magic)), magicBits);
         auto env = hn::GatherIndex(d, rows.envelope, slot);
@@ -377,7 +390,7 @@ struct ReachOfEnvelope
 };
 
 /// Blocks of band values hold a multiple of this many (the widest vector's lanes).
-constexpr std::size_t kLanesMultiple = detail::kMaxVectorBytes / sizeof(double);
+constexpr std::size_t kLanesMultiple = detail::kMaxLanes;
 
 /// Band masks the fast form tells apart; a list with more falls back to the definition.
 constexpr std::size_t kMaxMaskClasses = 16;

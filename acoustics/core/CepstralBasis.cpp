@@ -61,6 +61,12 @@ double maskedSum(const MemoryBlock<double>& values, const FrequencyMask& mask)
     return sum;
 }
 
+#if defined(__GNUC__)
+/// Four band values side by side (one register where the processor has them), read and
+/// written in place of plain doubles at any address.
+typedef double BandQuad __attribute__((vector_size(32), aligned(8), may_alias));
+#endif
+
 // sums[k] += g[j] * columns[j * n + k], j in the outer loop, k in the inner. Compiled
 // for the plain processor and for AVX2 (picked at run time); AVX2 alone brings no fused
 // multiply-add, so every product and sum is rounded exactly as in the plain version.
@@ -70,6 +76,27 @@ __attribute__((target_clones("avx2", "default")))
 void accumulateColumns(const double* __restrict gains, const double* __restrict columns, double* __restrict sums,
                        std::size_t n)
 {
+#if defined(__GNUC__)
+    if (n == 28) {
+        // The third-octave count: the 28 sums stay in seven registers of four from the
+        // first column to the last, rather than going through memory for each column.
+        BandQuad* out = reinterpret_cast<BandQuad*>(sums);
+        BandQuad s0 = out[0], s1 = out[1], s2 = out[2], s3 = out[3], s4 = out[4], s5 = out[5], s6 = out[6];
+        for (std::size_t j = 0; j < 28; ++j) {
+            const double g = gains[j];
+            const BandQuad* column = reinterpret_cast<const BandQuad*>(columns + j * 28);
+            s0 += g * column[0];
+            s1 += g * column[1];
+            s2 += g * column[2];
+            s3 += g * column[3];
+            s4 += g * column[4];
+            s5 += g * column[5];
+            s6 += g * column[6];
+        }
+        out[0] = s0, out[1] = s1, out[2] = s2, out[3] = s3, out[4] = s4, out[5] = s5, out[6] = s6;
+        return;
+    }
+#endif
     for (std::size_t j = 0; j < n; ++j) {
         const double g = gains[j];
         const double* column = columns + j * n;
