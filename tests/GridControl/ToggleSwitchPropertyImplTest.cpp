@@ -20,7 +20,7 @@ class ToggleSwitchTest : public test::UiTestFixture
 // Runs the event loop until the knob stops, at most two seconds.
 void waitForKnob(ToggleSwitchPropertyImpl& toggle, int offset)
 {
-    QTest::qWaitFor([&] { return toggle.offset() == offset; }, 2000);
+    (void)QTest::qWaitFor([&] { return toggle.offset() == offset; }, 2000);
 }
 
 } // namespace

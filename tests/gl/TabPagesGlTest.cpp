@@ -76,7 +76,7 @@ void PressUndo(QWidget& page)
 {
     const int before = CommandProcessor::Instance()->GetUndoStack()->index();
     QTest::keySequence(&page, QKeySequence(QKeySequence::Undo));
-    QTest::qWaitFor([before] { return CommandProcessor::Instance()->GetUndoStack()->index() != before; }, 1000);
+    (void)QTest::qWaitFor([before] { return CommandProcessor::Instance()->GetUndoStack()->index() != before; }, 1000);
     QTest::qWait(250);
 }
 

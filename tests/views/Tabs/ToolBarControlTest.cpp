@@ -192,7 +192,7 @@ TEST(ToolBarControlTest, PositionShowsOneSetOfEditButtonsWhichAloneCarriesTheSho
         tab.recorder.events.clear();
         QTest::keySequence(&tab.window, QKeySequence(QKeySequence::Undo));
         // A shortcut clicks after a short delay.
-        QTest::qWaitFor([&tab] { return tab.recorder.count("Toolbar_Undo") > 0; }, 1000);
+        (void)QTest::qWaitFor([&tab] { return tab.recorder.count("Toolbar_Undo") > 0; }, 1000);
         QTest::qWait(50);
         return tab.recorder.count("Toolbar_Undo");
     };
