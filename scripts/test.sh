@@ -12,9 +12,13 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$here/tests/support/tsan.supp}
 export QT_QPA_PLATFORM=offscreen
 
+# Line tables are all a sanitizer report needs (file and line of every frame); full debug
+# information makes the build and its links markedly slower.
+debug_info=(-DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1)
+
 status=0
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DHALVARD_SANITIZE=address >/dev/null
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DHALVARD_SANITIZE=address "${debug_info[@]}" >/dev/null
 cmake --build build-asan -j "$jobs"
 (cd build-asan && ctest --output-on-failure -j "$jobs" -LE '^(gl|e2e)$') || status=1
 
@@ -33,7 +37,7 @@ rm -rf "$e2e_home"
 xvfb-run -a -s '-screen 0 1920x1080x24' bash scripts/e2e-run-check.sh build-asan "$shots" || status=1
 
 echo "== ThreadSanitizer build: the engine, surfaces edited while engine threads read them, the SPL map pipeline"
-cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DHALVARD_SANITIZE=thread >/dev/null
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DHALVARD_SANITIZE=thread "${debug_info[@]}" >/dev/null
 cmake --build build-tsan -j "$jobs" --target acoustics_tests data_tests App_tests
 (cd build-tsan && ctest --output-on-failure -j "$jobs" -L '^acoustics$') || status=1
 (cd build-tsan && ctest --output-on-failure -j "$jobs" -L '^data$' -R '^QuadNodeTest\.') || status=1
