@@ -10,7 +10,6 @@
 #include "src/views/GridControl/AppStyleFormatter.h"
 #include "src/views/GridControl/BindableProperty.h"
 #include "src/views/GridControl/MyPropertyButton.h"
-#include "src/views/Render/GridEntity.h"
 #include "src/views/Render/VenueView3D.h"
 #include "src/views/Tabs/BaseComponents/EntitySelectionControl.h"
 #include "src/views/Tabs/Speaker/BeamSpeakerPropertiesControl.h"
@@ -31,7 +30,6 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QSysInfo>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <map>
@@ -63,25 +61,6 @@ QString Tr(const char* text)
 }
 
 using Rule = std::map<QString, QString>;
-
-QFrame* NewFrame(QWidget* parent, const char* name)
-{
-    auto* frame = new QFrame(parent);
-    frame->setObjectName(QString::fromLatin1(name));
-    frame->setFrameShape(QFrame::Box);
-    frame->setFrameShadow(QFrame::Sunken);
-    return frame;
-}
-
-QSplitter* NewSplitter(Qt::Orientation orientation, QWidget* parent, const char* name)
-{
-    auto* splitter = new QSplitter(orientation, parent);
-    splitter->setObjectName(QString::fromLatin1(name));
-    splitter->setFrameShape(QFrame::Box);
-    splitter->setFrameShadow(QFrame::Sunken);
-    splitter->setHandleWidth(2);
-    return splitter;
-}
 
 view::VenueView3D* NewView(QWidget* parent, const char* name)
 {
@@ -161,17 +140,17 @@ struct SpeakerAnalysisTab::Form
         QHBoxLayout* horizontalLayout_5 = HBox(page, "horizontalLayout_5", 0, 1, 1, 1, 1);
 
         // Properties column and views.
-        splitterHorizSpeaker = NewSplitter(Qt::Horizontal, page, "splitterHorizSpeaker");
+        splitterHorizSpeaker = TabUtil::newSplitter(Qt::Horizontal, page, "splitterHorizSpeaker");
         splitterHorizSpeaker->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        splitterPropsSpeaker = NewSplitter(Qt::Vertical, splitterHorizSpeaker, "splitterPropsSpeaker");
+        splitterPropsSpeaker = TabUtil::newSplitter(Qt::Vertical, splitterHorizSpeaker, "splitterPropsSpeaker");
         splitterPropsSpeaker->setMaximumWidth(510);
         splitterPropsSpeaker->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 
-        speakerSelectionContainerFrame = NewFrame(splitterPropsSpeaker, "speakerSelectionContainerFrame");
+        speakerSelectionContainerFrame = TabUtil::newFrame(splitterPropsSpeaker, "speakerSelectionContainerFrame");
         speakerSelectionContainerFrame->setMaximumWidth(510);
         speakerSelectionContainerFrame->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         QVBoxLayout* verticalLayout_4 = VBox(speakerSelectionContainerFrame, "verticalLayout_4", 0, 0, 0, 0, 0);
-        propertiesSelectionHeaderFrame = NewFrame(speakerSelectionContainerFrame, "propertiesSelectionHeaderFrame");
+        propertiesSelectionHeaderFrame = TabUtil::newFrame(speakerSelectionContainerFrame, "propertiesSelectionHeaderFrame");
         propertiesSelectionHeaderFrame->setMaximumHeight(50);
         propertiesSelectionHeaderFrame->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         QVBoxLayout* verticalLayout_7 = VBox(propertiesSelectionHeaderFrame, "verticalLayout_7", 1, 15, 9, 17, 5);
@@ -189,19 +168,19 @@ struct SpeakerAnalysisTab::Form
         setMaxGainButton->setFocusPolicy(Qt::TabFocus);
         horizontalLayout_2->addWidget(setMaxGainButton);
         verticalLayout_7->addLayout(horizontalLayout_2);
-        propertiesDividerLine = NewFrame(propertiesSelectionHeaderFrame, "propertiesDividerLine");
+        propertiesDividerLine = TabUtil::newFrame(propertiesSelectionHeaderFrame, "propertiesDividerLine");
         propertiesDividerLine->setFrameShape(QFrame::HLine);
         propertiesDividerLine->setFrameShadow(QFrame::Plain);
         propertiesDividerLine->setLineWidth(1);
         verticalLayout_7->addWidget(propertiesDividerLine);
         verticalLayout_4->addWidget(propertiesSelectionHeaderFrame);
-        speakerSelectionFrame = NewFrame(speakerSelectionContainerFrame, "speakerSelectionFrame");
+        speakerSelectionFrame = TabUtil::newFrame(speakerSelectionContainerFrame, "speakerSelectionFrame");
         speakerSelectionFrame->setMinimumHeight(50);
         speakerSelectionFrame->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         verticalLayout_4->addWidget(speakerSelectionFrame);
         splitterPropsSpeaker->addWidget(speakerSelectionContainerFrame);
 
-        speakerPropertiesContainerFrame = NewFrame(splitterPropsSpeaker, "speakerPropertiesContainerFrame");
+        speakerPropertiesContainerFrame = TabUtil::newFrame(splitterPropsSpeaker, "speakerPropertiesContainerFrame");
         speakerPropertiesContainerFrame->setMaximumWidth(510);
         speakerPropertiesContainerFrame->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         QVBoxLayout* verticalLayout = VBox(speakerPropertiesContainerFrame, "verticalLayout", 0, 0, 0, 0, 0);
@@ -229,7 +208,7 @@ struct SpeakerAnalysisTab::Form
         gridLayout_2->addWidget(stackedWidgetSpeakerProperties, 0, 0, 1, 1);
         scrollAreaSpeakerProperties->setWidget(widgetSpeakerPropertiesContainer);
         verticalLayout->addWidget(scrollAreaSpeakerProperties);
-        sendToVTXFrame = NewFrame(speakerPropertiesContainerFrame, "sendToVTXFrame");
+        sendToVTXFrame = TabUtil::newFrame(speakerPropertiesContainerFrame, "sendToVTXFrame");
         sendToVTXFrame->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         auto* horizontalLayout_3 = Named(new QHBoxLayout(sendToVTXFrame), "horizontalLayout_3");
         horizontalLayout_3->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
@@ -240,24 +219,24 @@ struct SpeakerAnalysisTab::Form
         splitterPropsSpeaker->addWidget(speakerPropertiesContainerFrame);
         splitterHorizSpeaker->addWidget(splitterPropsSpeaker);
 
-        speakerContainerFrame = NewFrame(splitterHorizSpeaker, "speakerContainerFrame");
+        speakerContainerFrame = TabUtil::newFrame(splitterHorizSpeaker, "speakerContainerFrame");
         speakerContainerFrame->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         QVBoxLayout* verticalLayout_6 = VBox(speakerContainerFrame, "verticalLayout_6", 0, 0, 0, 0, 0);
-        splitterViewSpeaker = NewSplitter(Qt::Vertical, speakerContainerFrame, "splitterViewSpeaker");
+        splitterViewSpeaker = TabUtil::newSplitter(Qt::Vertical, speakerContainerFrame, "splitterViewSpeaker");
         splitterViewSpeaker->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-        planContainerFrame = NewFrame(splitterViewSpeaker, "planContainerFrame");
+        planContainerFrame = TabUtil::newFrame(splitterViewSpeaker, "planContainerFrame");
         planContainerFrame->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         QVBoxLayout* verticalLayout_5 = VBox(planContainerFrame, "verticalLayout_5", 0, 0, 0, 0, 0);
-        planToolbarContainerFrame = NewFrame(planContainerFrame, "planToolbarContainerFrame");
+        planToolbarContainerFrame = TabUtil::newFrame(planContainerFrame, "planToolbarContainerFrame");
         planToolbarContainerFrame->setMinimumHeight(38);
         planToolbarContainerFrame->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         verticalLayout_5->addWidget(planToolbarContainerFrame);
         openGLPlanSpkr = NewView(planContainerFrame, "openGLPlanSpkr");
         verticalLayout_5->addWidget(openGLPlanSpkr);
         splitterViewSpeaker->addWidget(planContainerFrame);
-        sideContainerFrame = NewFrame(splitterViewSpeaker, "sideContainerFrame");
+        sideContainerFrame = TabUtil::newFrame(splitterViewSpeaker, "sideContainerFrame");
         QVBoxLayout* verticalLayout_2 = VBox(sideContainerFrame, "verticalLayout_2", 0, 0, 0, 0, 0);
-        sideToolbarContainerFrame = NewFrame(sideContainerFrame, "sideToolbarContainerFrame");
+        sideToolbarContainerFrame = TabUtil::newFrame(sideContainerFrame, "sideToolbarContainerFrame");
         sideToolbarContainerFrame->setMinimumHeight(38);
         sideToolbarContainerFrame->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         verticalLayout_2->addWidget(sideToolbarContainerFrame);
@@ -265,7 +244,7 @@ struct SpeakerAnalysisTab::Form
         verticalLayout_2->addWidget(openGLSideSpkr);
         splitterViewSpeaker->addWidget(sideContainerFrame);
         verticalLayout_6->addWidget(splitterViewSpeaker);
-        liveSPLMapFrame = NewFrame(speakerContainerFrame, "liveSPLMapFrame");
+        liveSPLMapFrame = TabUtil::newFrame(speakerContainerFrame, "liveSPLMapFrame");
         liveSPLMapFrame->setMinimumHeight(38);
         liveSPLMapFrame->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         HBox(liveSPLMapFrame, "horizontalLayout_4", 5, 5, 5, 5, 5);
@@ -273,21 +252,21 @@ struct SpeakerAnalysisTab::Form
         splitterHorizSpeaker->addWidget(speakerContainerFrame);
         horizontalLayout_5->addWidget(splitterHorizSpeaker);
 
-        rightToolbarContainerFrame = NewFrame(page, "rightToolbarContainerFrame");
+        rightToolbarContainerFrame = TabUtil::newFrame(page, "rightToolbarContainerFrame");
         rightToolbarContainerFrame->setMinimumWidth(65);
         rightToolbarContainerFrame->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
         horizontalLayout_5->addWidget(rightToolbarContainerFrame);
 
         // SPL side panel: divider, colour bar column, SPL settings.
-        splMapControlsFrame = NewFrame(page, "splMapControlsFrame");
+        splMapControlsFrame = TabUtil::newFrame(page, "splMapControlsFrame");
         splMapControlsFrame->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
         QHBoxLayout* horizontalLayout = HBox(splMapControlsFrame, "horizontalLayout", 0, 0, 0, 0, 0);
-        splDividerLine = NewFrame(splMapControlsFrame, "splDividerLine");
+        splDividerLine = TabUtil::newFrame(splMapControlsFrame, "splDividerLine");
         splDividerLine->setFrameShape(QFrame::VLine);
         splDividerLine->setFrameShadow(QFrame::Plain);
         splDividerLine->setLineWidth(2);
         horizontalLayout->addWidget(splDividerLine);
-        splColorContainerFrame = NewFrame(splMapControlsFrame, "splColorContainerFrame");
+        splColorContainerFrame = TabUtil::newFrame(splMapControlsFrame, "splColorContainerFrame");
         splColorContainerFrame->setMaximumWidth(25);
         splColorContainerFrame->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
         QVBoxLayout* verticalLayout_3 = VBox(splColorContainerFrame, "verticalLayout_3", 0, 0, 0, 0, 0);
@@ -295,12 +274,12 @@ struct SpeakerAnalysisTab::Form
         hideSplButton->setMinimumHeight(50);
         hideSplButton->setFocusPolicy(Qt::TabFocus);
         verticalLayout_3->addWidget(hideSplButton);
-        splColorFrame = NewFrame(splColorContainerFrame, "splColorFrame");
+        splColorFrame = TabUtil::newFrame(splColorContainerFrame, "splColorFrame");
         splColorFrame->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Expanding);
         verticalLayout_3->addWidget(splColorFrame);
         verticalLayout_3->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Fixed));
         horizontalLayout->addWidget(splColorContainerFrame);
-        splMapContainerFrame = NewFrame(splMapControlsFrame, "splMapContainerFrame");
+        splMapContainerFrame = TabUtil::newFrame(splMapControlsFrame, "splMapContainerFrame");
         splMapContainerFrame->setMinimumWidth(180);
         splMapContainerFrame->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
         horizontalLayout->addWidget(splMapContainerFrame);
@@ -563,21 +542,7 @@ void SpeakerAnalysisTab::flattenBorders()
 
 void SpeakerAnalysisTab::postDeferred(const char* name, void (SpeakerAnalysisTab::*job)())
 {
-    QTimer::singleShot(0, this, [this, name, job] {
-        // A failure must not leave the timer's handler: log it and give up the job.
-        try
-        {
-            (this->*job)();
-        }
-        catch (const std::exception& e)
-        {
-            DuskwingLogger::instance()->logStdEx(e, SourceFile, name, __LINE__);
-        }
-        catch (...)
-        {
-            DuskwingLogger::instance()->logUnkEx(SourceFile, name, __LINE__);
-        }
-    });
+    TabUtil::runDeferred(this, SourceFile, name, [this, job] { (this->*job)(); });
 }
 
 void SpeakerAnalysisTab::applyInitialOpacity()
@@ -592,29 +557,8 @@ void SpeakerAnalysisTab::applySplitterSizes()
 
 void SpeakerAnalysisTab::placeToolbars()
 {
-    int left = 0;
-    int right = 0;
-    if (m_form->openGLPlanSpkr != nullptr && m_form->openGLPlanSpkr->grid())
-    {
-        left = m_form->openGLPlanSpkr->grid()->leftMargin();
-        right = m_form->openGLPlanSpkr->grid()->rightMargin();
-    }
-    // The containers are looked up again: the job runs later, when any of them may be gone.
-    const std::pair<QFrame*, ToolBarControl*> pairs[] = {
-        {findChild<QFrame*>(QStringLiteral("planToolbarContainerFrame")), m_planToolbar.get()},
-        {findChild<QFrame*>(QStringLiteral("sideToolbarContainerFrame")), m_sideToolbar.get()},
-        {findChild<QFrame*>(QStringLiteral("rightToolbarContainerFrame")), m_rightToolbar.get()}};
-    for (const auto& [container, toolbar] : pairs)
-    {
-        CheckAlloc(container);
-        CheckAlloc(toolbar);
-        auto* layout = new QGridLayout(container);
-        CheckAlloc(container->layout());
-        layout->addWidget(toolbar->getWidget());
-        container->setContentsMargins(0, 0, 0, 0);
-        layout->setContentsMargins(left, 0, right, 0);
-        toolbar->setPropertyEventListener(this);
-    }
+    TabUtil::placeToolbars(this, m_form->openGLPlanSpkr, m_planToolbar.get(), m_sideToolbar.get(),
+                           m_rightToolbar.get(), this);
 }
 
 void SpeakerAnalysisTab::setInitialFocus()

@@ -5,7 +5,6 @@
 #include "src/views/Adapters/VenueTabAdapter.h"
 #include "src/views/GridControl/AppStyleFormatter.h"
 #include "src/views/GridControl/BindableProperty.h"
-#include "src/views/Render/GridEntity.h"
 #include "src/views/Render/VenueView3D.h"
 #include "src/views/Tabs/BaseComponents/EntitySelectionControl.h"
 #include "src/views/Tabs/TabUtil.h"
@@ -20,7 +19,6 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QSplitter>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <map>
@@ -42,25 +40,6 @@ QString Tr(const char* text)
 }
 
 using Rule = std::map<QString, QString>;
-
-QFrame* NewFrame(QWidget* parent, const char* name)
-{
-    auto* frame = new QFrame(parent);
-    frame->setObjectName(QString::fromLatin1(name));
-    frame->setFrameShape(QFrame::Box);
-    frame->setFrameShadow(QFrame::Sunken);
-    return frame;
-}
-
-QSplitter* NewSplitter(Qt::Orientation orientation, QWidget* parent, const char* name)
-{
-    auto* splitter = new QSplitter(orientation, parent);
-    splitter->setObjectName(QString::fromLatin1(name));
-    splitter->setFrameShape(QFrame::Box);
-    splitter->setFrameShadow(QFrame::Sunken);
-    splitter->setHandleWidth(2);
-    return splitter;
-}
 
 view::VenueView3D* NewView(QWidget* parent, const char* name)
 {
@@ -111,9 +90,9 @@ struct VenueTab::Form
         horizontalLayout->setSpacing(1);
         horizontalLayout->setContentsMargins(1, 1, 1, 1);
 
-        splitterHorizVenue = NewSplitter(Qt::Horizontal, page, "splitterHorizVenue");
+        splitterHorizVenue = TabUtil::newSplitter(Qt::Horizontal, page, "splitterHorizVenue");
 
-        venuePropertiesContainerFrame = NewFrame(splitterHorizVenue, "venuePropertiesContainerFrame");
+        venuePropertiesContainerFrame = TabUtil::newFrame(splitterHorizVenue, "venuePropertiesContainerFrame");
         venuePropertiesContainerFrame->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         venuePropertiesContainerFrame->setMaximumWidth(510);
         verticalLayout_4 = new QVBoxLayout(venuePropertiesContainerFrame);
@@ -121,7 +100,7 @@ struct VenueTab::Form
         verticalLayout_4->setSpacing(0);
         verticalLayout_4->setContentsMargins(0, 0, 0, 0);
 
-        propertiesSelectionHeaderFrame = NewFrame(venuePropertiesContainerFrame, "propertiesSelectionHeaderFrame");
+        propertiesSelectionHeaderFrame = TabUtil::newFrame(venuePropertiesContainerFrame, "propertiesSelectionHeaderFrame");
         propertiesSelectionHeaderFrame->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         propertiesSelectionHeaderFrame->setMaximumHeight(40);
         verticalLayout_3 = new QVBoxLayout(propertiesSelectionHeaderFrame);
@@ -143,9 +122,9 @@ struct VenueTab::Form
         verticalLayout_3->addWidget(propertiesDividerLine);
         verticalLayout_4->addWidget(propertiesSelectionHeaderFrame);
 
-        splitterPropsVenue = NewSplitter(Qt::Vertical, venuePropertiesContainerFrame, "splitterPropsVenue");
+        splitterPropsVenue = TabUtil::newSplitter(Qt::Vertical, venuePropertiesContainerFrame, "splitterPropsVenue");
         splitterPropsVenue->setMaximumWidth(510);
-        quadSelectionContainerFrame = NewFrame(splitterPropsVenue, "quadSelectionContainerFrame");
+        quadSelectionContainerFrame = TabUtil::newFrame(splitterPropsVenue, "quadSelectionContainerFrame");
         quadSelectionContainerFrame->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         quadSelectionContainerFrame->setMinimumHeight(50);
         quadSelectionContainerFrame->setMaximumWidth(510);
@@ -166,26 +145,26 @@ struct VenueTab::Form
         verticalLayout_4->addWidget(splitterPropsVenue);
         splitterHorizVenue->addWidget(venuePropertiesContainerFrame);
 
-        splitterViewsVenue = NewSplitter(Qt::Vertical, splitterHorizVenue, "splitterViewsVenue");
+        splitterViewsVenue = TabUtil::newSplitter(Qt::Vertical, splitterHorizVenue, "splitterViewsVenue");
         splitterViewsVenue->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
-        planContainerFrame = NewFrame(splitterViewsVenue, "planContainerFrame");
+        planContainerFrame = TabUtil::newFrame(splitterViewsVenue, "planContainerFrame");
         verticalLayout = new QVBoxLayout(planContainerFrame);
         verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
         verticalLayout->setSpacing(0);
         verticalLayout->setContentsMargins(0, 0, 0, 0);
-        planToolbarContainerFrame = NewFrame(planContainerFrame, "planToolbarContainerFrame");
+        planToolbarContainerFrame = TabUtil::newFrame(planContainerFrame, "planToolbarContainerFrame");
         planToolbarContainerFrame->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         planToolbarContainerFrame->setMinimumHeight(38);
         verticalLayout->addWidget(planToolbarContainerFrame);
         openGLPlan = NewView(planContainerFrame, "openGLPlan");
         verticalLayout->addWidget(openGLPlan);
         splitterViewsVenue->addWidget(planContainerFrame);
-        sideContainerFrame = NewFrame(splitterViewsVenue, "sideContainerFrame");
+        sideContainerFrame = TabUtil::newFrame(splitterViewsVenue, "sideContainerFrame");
         verticalLayout_2 = new QVBoxLayout(sideContainerFrame);
         verticalLayout_2->setObjectName(QStringLiteral("verticalLayout_2"));
         verticalLayout_2->setSpacing(0);
         verticalLayout_2->setContentsMargins(0, 0, 0, 0);
-        sideToolbarContainerFrame = NewFrame(sideContainerFrame, "sideToolbarContainerFrame");
+        sideToolbarContainerFrame = TabUtil::newFrame(sideContainerFrame, "sideToolbarContainerFrame");
         sideToolbarContainerFrame->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         sideToolbarContainerFrame->setMinimumHeight(38);
         verticalLayout_2->addWidget(sideToolbarContainerFrame);
@@ -195,7 +174,7 @@ struct VenueTab::Form
         splitterHorizVenue->addWidget(splitterViewsVenue);
         horizontalLayout->addWidget(splitterHorizVenue);
 
-        rightToolbarContainerFrame = NewFrame(page, "rightToolbarContainerFrame");
+        rightToolbarContainerFrame = TabUtil::newFrame(page, "rightToolbarContainerFrame");
         rightToolbarContainerFrame->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
         rightToolbarContainerFrame->setMinimumWidth(60);
         rightToolbarContainerFrame->setMaximumWidth(60);
@@ -341,48 +320,13 @@ void VenueTab::setOpacity(bool enabled)
 
 void VenueTab::buildToolbars()
 {
-    QTimer::singleShot(0, this, [this] {
-        // A failure here must not leave the timer's handler: log it and give up.
-        try
-        {
-            placeToolbars();
-        }
-        catch (const std::exception& e)
-        {
-            DuskwingLogger::instance()->logStdEx(e, SourceFile, "buildToolbars", __LINE__);
-        }
-        catch (...)
-        {
-            DuskwingLogger::instance()->logUnkEx(SourceFile, "buildToolbars", __LINE__);
-        }
-    });
+    TabUtil::runDeferred(this, SourceFile, "buildToolbars", [this] { placeToolbars(); });
 }
 
 void VenueTab::placeToolbars()
 {
-    int left = 0;
-    int right = 0;
-    if (m_form->openGLPlan != nullptr && m_form->openGLPlan->grid())
-    {
-        left = m_form->openGLPlan->grid()->leftMargin();
-        right = m_form->openGLPlan->grid()->rightMargin();
-    }
-    // The containers are looked up again: the job runs later, when any of them may be gone.
-    const std::pair<QFrame*, ToolBarControl*> pairs[] = {
-        {findChild<QFrame*>(QStringLiteral("planToolbarContainerFrame")), m_planToolbar.get()},
-        {findChild<QFrame*>(QStringLiteral("sideToolbarContainerFrame")), m_sideToolbar.get()},
-        {findChild<QFrame*>(QStringLiteral("rightToolbarContainerFrame")), m_rightToolbar.get()}};
-    for (const auto& [container, toolbar] : pairs)
-    {
-        CheckAlloc(container);
-        CheckAlloc(toolbar);
-        auto* layout = new QGridLayout(container);
-        CheckAlloc(container->layout());
-        layout->addWidget(toolbar->getWidget());
-        container->setContentsMargins(0, 0, 0, 0);
-        layout->setContentsMargins(left, 0, right, 0);
-        toolbar->setPropertyEventListener(this);
-    }
+    TabUtil::placeToolbars(this, m_form->openGLPlan, m_planToolbar.get(), m_sideToolbar.get(), m_rightToolbar.get(),
+                           this);
 }
 
 void VenueTab::buildSurfaceProperties()
