@@ -9,9 +9,12 @@
 #include "support/LogCapture.h"
 #include "support/UiTestFixture.h"
 
+#include <QAction>
 #include <QSignalSpy>
 
 #include <functional>
+#include <string>
+#include <utility>
 
 using namespace orvale;
 using orvale::test::EventRecorder;
@@ -166,6 +169,94 @@ TEST_F(BoundEditorTest, PropertyButtonClicksOnReturnEnterAndSpace)
     EXPECT_TRUE(button->isChecked());
     EXPECT_EQ(button->minimumHeight(), 30);
     EXPECT_EQ(button->focusPolicy(), Qt::TabFocus);
+}
+
+// The undo and redo keys in the three text fields of the panels, in a window whose
+// actions stand for the project's undo and redo. The field takes back (and redoes) its
+// own typing since the last commit; with none left, and right after a commit while the
+// field keeps the focus, the keys reach the window and the field keeps its text.
+TEST_F(BoundEditorTest, UndoKeysTakeBackTypingFirstAndReachTheWindowAfterACommit)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<IBindablePropertyImpl*()> make;
+        QVariant value;
+        std::function<void(Host&, IBindablePropertyImpl&)> commit; // leaves the field focused
+    };
+    const auto pressReturn = [](Host&, IBindablePropertyImpl&) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        Host::settle();
+    };
+    const Case cases[] = {
+        {"distance field, Return",
+         [] {
+             auto* e = new LineEditPropertyImpl(QStringLiteral("Quad_BackWidth"));
+             e->setUnitType(LineEditUnitType::Distance);
+             return e;
+         },
+         12.5, pressReturn},
+        {"text field, Return",
+         [] {
+             auto* e = new LineEditPropertyImpl(QStringLiteral("Entity_Name"));
+             e->setUnitType(LineEditUnitType::Text);
+             return e;
+         },
+         QStringLiteral("Main"), pressReturn},
+        {"comments box, focus away and back",
+         [] { return new MultiLineEditPropertyImpl(QStringLiteral("Beam_Comments")); }, QStringLiteral("notes"),
+         [](Host& host, IBindablePropertyImpl& editor) {
+             host.other->setFocus();
+             editor.setBoundPropertyFocus(true);
+             Host::settle();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        IBindablePropertyImpl* editor = c.make();
+        editor->setBoundValue(c.value, false);
+        Host host(editor->getWidget());
+        int undos = 0;
+        int redos = 0;
+        for (auto [key, count] : {std::pair{QKeySequence::Undo, &undos}, std::pair{QKeySequence::Redo, &redos}}) {
+            auto* action = new QAction(&host.window);
+            action->setShortcut(key);
+            QObject::connect(action, &QAction::triggered, [count = count] { ++*count; });
+            host.window.addAction(action);
+        }
+        const auto shown = [editor] {
+            return editor->getWidget()->property("squish_display_value").toString().toStdString();
+        };
+        const auto press = [](QKeySequence::StandardKey key) {
+            QTest::keySequence(QApplication::focusWidget(), QKeySequence(key));
+        };
+        editor->setBoundPropertyFocus(true);
+        Host::settle();
+        const std::string before = shown();
+
+        QTest::keyClicks(QApplication::focusWidget(), "7");
+        const std::string typed = shown();
+        ASSERT_NE(typed, before);
+        press(QKeySequence::Undo);
+        EXPECT_EQ(shown(), before) << "the field takes back its typing";
+        press(QKeySequence::Redo);
+        EXPECT_EQ(shown(), typed) << "and redoes it";
+        press(QKeySequence::Undo);
+        EXPECT_EQ(std::pair(undos, redos), std::pair(0, 0));
+        press(QKeySequence::Undo);
+        press(QKeySequence::Redo);
+        EXPECT_EQ(std::pair(undos, redos), std::pair(1, 1)) << "with no typing left the keys are the window's";
+        EXPECT_EQ(shown(), before);
+
+        QTest::keyClicks(QApplication::focusWidget(), "8");
+        c.commit(host, *editor);
+        ASSERT_TRUE(editor->boundPropertyFocus());
+        const std::string committed = shown();
+        press(QKeySequence::Undo);
+        press(QKeySequence::Redo);
+        EXPECT_EQ(std::pair(undos, redos), std::pair(2, 2)) << "after the commit";
+        EXPECT_EQ(shown(), committed);
+    }
 }
 
 TEST_F(BoundEditorTest, EditorStyleSheetsFollowTheTheme)

@@ -2,8 +2,9 @@
 // and a beam-steering array: a screenshot of each (saved with HALVARD_SCREENSHOT_DIR)
 // checked by a few pixels (grid lines, the floor's fill, the SPL colours in the speakers
 // tab's plan view and on the colour bar), Ctrl+Z on a shown tab undoing exactly one of
-// two edits, and the speakers tab's array panel shown whole beside usable views on a
-// laptop's screen.
+// two edits, also while a property field that has just committed keeps the focus, an
+// array's comment read back from a project file shown in the panel, and the speakers
+// tab's array panel shown whole beside usable views on a laptop's screen.
 #include "GlTestWidget.h"
 #include "data/Nodes/ArrayNodesTestSupport.h"
 #include "data/Nodes/SampleCatalogueSupport.h"
@@ -18,6 +19,8 @@
 #include "src/views/Adapters/SplAdapter.h"
 #include "src/views/Adapters/VenueTabAdapter.h"
 #include "src/views/GridControl/BindableProperty.h"
+#include "src/views/GridControl/LineEditPropertyImpl.h"
+#include "src/views/GridControl/MyLineEdit.h"
 #include "src/views/Render/FieldEntity.h"
 #include "src/views/Render/GridEntity.h"
 #include "src/views/Render/VenueView3D.h"
@@ -33,6 +36,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QLocale>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -70,12 +74,14 @@ QImage GrabView(view::VenueView3D* view)
     return view->grabFramebuffer();
 }
 
-// Ctrl+Z in the page; a shortcut clicks its button after a short delay, so wait for the
-// undo (bounded) and a little longer for a second one that must not come.
+// Ctrl+Z in the page, typed into the focused widget; a shortcut clicks its button after
+// a short delay, so wait for the undo (bounded) and a little longer for a second one that
+// must not come.
 void PressUndo(QWidget& page)
 {
     const int before = CommandProcessor::Instance()->GetUndoStack()->index();
-    QTest::keySequence(&page, QKeySequence(QKeySequence::Undo));
+    QWidget* focused = QApplication::focusWidget();
+    QTest::keySequence(focused != nullptr ? focused : &page, QKeySequence(QKeySequence::Undo));
     (void)QTest::qWaitFor([before] { return CommandProcessor::Instance()->GetUndoStack()->index() != before; }, 1000);
     QTest::qWait(250);
 }
@@ -187,6 +193,28 @@ protected:
         page.adapter()->onAppThemeChanged(theme);
     }
 
+    // The page in the light theme with its toolbars at the top.
+    template <typename Page>
+    static void DayThemeToolbarsAtTop(Page& page)
+    {
+        ApplyTheme(page, UiTypes::Day);
+        page.onToolbarPositionChanged(UiTypes::Top);
+    }
+
+    // Shows the page, fits its plan view to the contents and selects the node, as a click
+    // in the list would. False when the views got no OpenGL context.
+    template <typename Page>
+    static bool ShowAndSelect(Page& page, const std::shared_ptr<Node>& node)
+    {
+        ShowAndSettle(page);
+        if (page.planView()->context() == nullptr || !page.planView()->context()->isValid())
+            return false;
+        page.adapter()->ZoomToFitContents();
+        page.adapter()->ChangeEntitySelection(true, {page.adapter()->FirstEntity(node->id())}, true, false);
+        ShowAndSettle(page);
+        return true;
+    }
+
     static QUndoStack* stack() { return CommandProcessor::Instance()->GetUndoStack(); }
 
     QFont m_font;
@@ -195,19 +223,14 @@ protected:
 TEST_F(TabPagesGlTest, VenueTabShowsTheGridAndTheFloorAndUndoesOnceOnCtrlZ)
 {
     VenueTab tab;
-    ApplyTheme(tab, UiTypes::Day);
-    tab.onToolbarPositionChanged(UiTypes::Top);
+    DayThemeToolbarsAtTop(tab);
     const auto floor = Floor("Floor");
     tab.adapter()->AddNode(floor, false, true, false, ModelAdapter::GroupPos::Single);
     auto array = nodes_test::NewArray("Array", 3);
     array->setTransform(math::Mat4::Translation(Vec3(-2, 0, 3)) * array->transform());
     root()->AddChild(array);
     tab.adapter()->handleSpeakersChanged();
-    ShowAndSettle(tab);
-    ASSERT_TRUE(tab.planView()->context() != nullptr && tab.planView()->context()->isValid()) << "no OpenGL context";
-    tab.adapter()->ZoomToFitContents();
-    tab.adapter()->ChangeEntitySelection(true, {tab.adapter()->FirstEntity(floor->id())}, true, false);
-    ShowAndSettle(tab);
+    ASSERT_TRUE(ShowAndSelect(tab, floor)) << "no OpenGL context";
 
     const QImage plan = GrabView(tab.planView());
     GrabView(tab.sideView());
@@ -246,8 +269,7 @@ TEST_F(TabPagesGlTest, SpeakersTabShowsTheSplColoursAndUndoesOnceOnCtrlZ)
     tab.adapter()->setSplAdapter(&spl);
     QObject::connect(&spl, &SplAdapter::EntityUpdate, tab.adapter(), &SpeakerTabAdapter::SplEntityUpdate);
     spl.FillUIPanel();
-    ApplyTheme(tab, UiTypes::Day);
-    tab.onToolbarPositionChanged(UiTypes::Top);
+    DayThemeToolbarsAtTop(tab);
 
     root()->AddChild(Floor("Floor"));
     tab.adapter()->handleSurfacesChanged();
@@ -256,11 +278,7 @@ TEST_F(TabPagesGlTest, SpeakersTabShowsTheSplColoursAndUndoesOnceOnCtrlZ)
     tab.adapter()->AddNode(array, false, true, false, ModelAdapter::GroupPos::Single);
     const SplColorAdapter scale(SplColorAdapter::kHueRamp, tab.colorBar()->lowValue(), tab.colorBar()->highValue());
     tab.adapter()->SplEntityUpdate(false, true, Layer(scale));
-    ShowAndSettle(tab);
-    ASSERT_TRUE(tab.planView()->context() != nullptr && tab.planView()->context()->isValid()) << "no OpenGL context";
-    tab.adapter()->ZoomToFitContents();
-    tab.adapter()->ChangeEntitySelection(true, {tab.adapter()->FirstEntity(array->id())}, true, false);
-    ShowAndSettle(tab);
+    ASSERT_TRUE(ShowAndSelect(tab, array)) << "no OpenGL context";
 
     const QImage plan = GrabView(tab.planView());
     GrabView(tab.sideView());
@@ -297,6 +315,73 @@ TEST_F(TabPagesGlTest, SpeakersTabShowsTheSplColoursAndUndoesOnceOnCtrlZ)
     EXPECT_NEAR(array->clusterGain(), gain - 2.0, 1e-9);
 
     tab.adapter()->setSplAdapter(nullptr);
+}
+
+// Venue tab, floor selected: 500 typed into Back width and Return commit one step (held
+// at the 300 m limit) and leave the field focused; Ctrl+Z then takes the step back.
+TEST_F(TabPagesGlTest, VenueTabUndoesACommittedFieldEditWhileTheFieldKeepsTheFocus)
+{
+    VenueTab tab;
+    DayThemeToolbarsAtTop(tab);
+    const auto floor = Floor("Floor");
+    tab.adapter()->AddNode(floor, false, true, false, ModelAdapter::GroupPos::Single);
+    ASSERT_TRUE(ShowAndSelect(tab, floor)) << "no OpenGL context";
+    stack()->clear();
+    const auto backWidth = [&floor] { return floor->p2().Distance(floor->p3()); };
+    ASSERT_DOUBLE_EQ(backWidth(), 8.0);
+
+    auto* field = qobject_cast<LineEditPropertyImpl*>(tab.surfacePanel()->findProperty("Quad_BackWidth")->getWidget());
+    ASSERT_NE(field, nullptr);
+    MyLineEdit* edit = field->getLineEditRef();
+    QTest::mouseClick(edit, Qt::LeftButton);
+    ShowAndSettle(tab); // focus-in selects the whole number
+    QTest::keyClicks(edit, "500");
+    QTest::keyClick(edit, Qt::Key_Return);
+    ShowAndSettle(tab);
+    ASSERT_EQ(stack()->index(), 1);
+    EXPECT_DOUBLE_EQ(backWidth(), 300.0);
+    ASSERT_TRUE(edit->hasFocus());
+    gl_test::SaveScreenshot(WindowPicture(tab), "venue_tab_back_width_committed");
+
+    PressUndo(tab);
+    ShowAndSettle(tab);
+    EXPECT_EQ(stack()->index(), 0);
+    EXPECT_DOUBLE_EQ(backWidth(), 8.0);
+    EXPECT_TRUE(edit->hasFocus());
+    EXPECT_DOUBLE_EQ(field->boundValue().toDouble(), 8.0);
+    gl_test::SaveScreenshot(WindowPicture(tab), "venue_tab_back_width_undone");
+}
+
+// An array's comment, saved to a project file and read back, shows in the Comments box
+// of the shown speakers tab when the array is selected.
+TEST_F(TabPagesGlTest, SpeakersTabShowsTheCommentOfAnArrayReadBackFromItsFile)
+{
+    const QString note = QStringLiteral("Front fill, aimed at the bar");
+    root()->AddChild(Floor("Floor"));
+    auto array = nodes_test::NewArray("Array", 3);
+    array->setTransform(math::Mat4::Translation(Vec3(-2, 0, 3)) * array->transform());
+    array->setUserNote(note.toStdString());
+    root()->AddChild(array);
+    const QString file = path("comments.at");
+    ASSERT_TRUE(document()->Save(file));
+    project_test::ResetDocument();
+    ASSERT_TRUE(document()->Load(file));
+    std::shared_ptr<Node> loaded;
+    for (const auto& child : root()->children())
+        if (std::dynamic_pointer_cast<BeamSpeakerClusterNode>(child))
+            loaded = child;
+    ASSERT_TRUE(loaded);
+
+    SpeakerAnalysisTab tab;
+    DayThemeToolbarsAtTop(tab);
+    tab.adapter()->LoadVenue();
+    ASSERT_TRUE(ShowAndSelect(tab, loaded)) << "no OpenGL context";
+    gl_test::SaveScreenshot(WindowPicture(tab), "speakers_tab_reopened_comment");
+
+    auto* box = qobject_cast<QPlainTextEdit*>(tab.arrayPanel()->findProperty("Beam_Comments")->getWidget());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->toPlainText().toStdString(), note.toStdString());
+    EXPECT_TRUE(box->isVisible());
 }
 
 TEST_F(TabPagesGlTest, SpeakersTabShowsTheArrayPanelWholeBesideUsableViewsOnALaptopScreen)

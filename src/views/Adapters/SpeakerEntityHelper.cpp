@@ -78,6 +78,9 @@ void SpeakerEntityHelper::UpdateEntityFromNode(std::shared_ptr<BeamSpeakerCluste
 
     entity->setNumModules(static_cast<int>(array->children().size()));
     entity->setName(array->name());
+    // The panel shows the comments from the entity, so a loaded or pasted array's note
+    // must reach it here, as every other stored field does.
+    entity->setComments(array->userNote());
     entity->setNumBeams(static_cast<int>(array->numBeams()));
     entity->setClusterGain(array->clusterGain());
     entity->setDelay(array->delay());

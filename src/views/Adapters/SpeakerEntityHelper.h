@@ -26,9 +26,9 @@ public:
     // without modules and a first module without drawing faces.
     static std::shared_ptr<view::Entity> CreateSpeakerEntityFromNode(std::shared_ptr<Node> node);
 
-    // Copies the array's flags, transform, counts, name, orientation, gain, delay and
-    // beam settings into the entity; the flag signals fire only for changed flags.
-    // Nothing when either is null.
+    // Copies the array's flags, transform, counts, name, comments, orientation, gain,
+    // delay and beam settings into the entity; the flag signals fire only for changed
+    // flags. Nothing when either is null.
     static void UpdateEntityFromNode(std::shared_ptr<BeamSpeakerClusterNode> array,
                                      std::shared_ptr<view::BeamSpeakerEntity> entity);
 

@@ -367,12 +367,15 @@ void LineEditPropertyImpl::focusOutEvent(QFocusEvent* event)
     if (event != nullptr)
         QWidget::focusOutEvent(event);
     m_edited = false;
+    // What was typed is committed: the undo keys now belong to the project.
+    m_edit->clearTypingHistory();
 }
 
 void LineEditPropertyImpl::onReturnPressed()
 {
     if (m_unitType == LineEditUnitType::Text) {
         firePropertyEventListener(BoundPropertyEvent::ValueChanged, QVariant());
+        m_edit->clearTypingHistory();
         return;
     }
     // Commit through a focus cycle; the field then stays focused with its text selected.

@@ -6,6 +6,7 @@
 
 #include <QKeyEvent>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <algorithm>
@@ -154,6 +155,25 @@ void MultiLineEditPropertyImpl::keyPressEvent(QKeyEvent* event)
     QPlainTextEdit::keyPressEvent(event);
 }
 
+bool MultiLineEditPropertyImpl::event(QEvent* event)
+{
+    // As in the single-line field: the undo and redo keys act on the typing since the
+    // last commit while there is some to take back or redo, and otherwise pass to the
+    // window's shortcuts, which act on the project's undo stack.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool undo = key->matches(QKeySequence::Undo);
+        const bool redo = key->matches(QKeySequence::Redo);
+        QTextDocument* text = document();
+        if ((undo || redo) && !text->isUndoAvailable() && !(redo && text->isRedoAvailable())) {
+            text->clearUndoRedoStacks();
+            event->ignore();
+            return true;
+        }
+    }
+    return QPlainTextEdit::event(event);
+}
+
 void MultiLineEditPropertyImpl::focusInEvent(QFocusEvent* event)
 {
     if (isReadOnly()) {
@@ -169,6 +189,8 @@ void MultiLineEditPropertyImpl::focusOutEvent(QFocusEvent* event)
     firePropertyEventListener(BoundPropertyEvent::ValueChanged, QVariant());
     firePropertyEventListener(BoundPropertyEvent::FocusLost, QVariant());
     QPlainTextEdit::focusOutEvent(event);
+    // What was typed is committed: the undo keys now belong to the project.
+    document()->clearUndoRedoStacks();
 }
 
 } // namespace orvale

@@ -8,7 +8,8 @@ namespace orvale {
 
 // Bound editor of longer free text: a word-wrapping plain-text field with a maximum
 // length (280 code units unless set). Every loss of focus commits the text; Tab and
-// Backtab move on instead of inserting. UI thread only.
+// Backtab move on instead of inserting. The undo and redo keys act on the typing since
+// the last commit, and on the project's undo stack when there is none. UI thread only.
 class MultiLineEditPropertyImpl : public QPlainTextEdit, public IBindablePropertyImpl
 {
     Q_OBJECT
@@ -37,6 +38,7 @@ public:
     QVariant squish_display_value() const override;
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;

@@ -1,9 +1,10 @@
 // The speakers/analysis tab adapter with a real entity list, array panel and views
 // (created, never shown): every panel edit of an array and of its beams undone and
-// redone within the beam's limits; set to maximum gain over a selection as one undo
-// step; the side plane and the side camera following the selected array and its yaw,
-// with the real SPL adapter; the read-only surfaces; the send slot against a real
-// listener on 127.0.0.1 standing in for the DSP software.
+// redone within the beam's limits; the stored comment shown after load, paste, undo and
+// redo; set to maximum gain over a selection as one undo step; the side plane and the
+// side camera following the selected array and its yaw, with the real SPL adapter; the
+// read-only surfaces; the send slot against a real listener on 127.0.0.1 standing in for
+// the DSP software.
 #include "ModelAdapterTestSupport.h"
 #include "data/Nodes/ArrayNodesTestSupport.h"
 #include "support/LogCapture.h"
@@ -515,6 +516,40 @@ TEST_F(SpeakerTabAdapterTest, LoadingShowsTheProjectsSettingsFirstThenArraysAndS
     EXPECT_EQ(tab->list->rowCount(), 2);
     EXPECT_EQ(stack()->count(), 0);
     tab->adapter->setToolbarUpdater(nullptr);
+}
+
+// The comments box shows the note an array holds whenever the array is selected: an
+// array read from the project, its pasted copy, and the loaded array after undo and
+// redo of a comment edit (undo gives back the loaded note, not an empty one).
+TEST_F(SpeakerTabAdapterTest, CommentsBoxShowsTheStoredNoteAfterLoadPasteUndoAndRedo)
+{
+    const std::string loaded = "near the bar";
+    const std::string edited = "by the stage";
+    auto array = nodes_test::NewArray("Main", 1);
+    array->setUserNote(loaded);
+    root()->AddChild(array);
+    tab->adapter->LoadVenue();
+    const auto shown = [this] { return Panel(Id::Beam_Comments)->boundValue().toString().toStdString(); };
+
+    Select({array});
+    EXPECT_EQ(shown(), loaded) << "after loading";
+
+    tab->adapter->CopySelectedEntities(false, false);
+    tab->adapter->PasteEntities();
+    ASSERT_EQ(root()->children().size(), 2u);
+    const auto copy = root()->children().back();
+    ASSERT_NE(copy, array);
+    ASSERT_TRUE(EntityOf(copy)->selected()) << "the paste selects its copy";
+    EXPECT_EQ(shown(), loaded) << "the pasted copy";
+
+    Select({array});
+    Edit(array, Id::Beam_Comments, QString::fromStdString(edited));
+    stack()->undo();
+    EXPECT_EQ(array->userNote(), loaded) << "the note after undo";
+    EXPECT_EQ(shown(), loaded) << "after undo";
+    stack()->redo();
+    EXPECT_EQ(array->userNote(), edited) << "the note after redo";
+    EXPECT_EQ(shown(), edited) << "after redo";
 }
 
 // --- Adorners, side plane and side camera -----------------------------------------------
