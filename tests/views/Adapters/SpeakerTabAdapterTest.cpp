@@ -465,6 +465,19 @@ TEST_F(SpeakerTabAdapterTest, SetMaxGainRaisesTheSelectionByTheLeastHeadroomAsOn
     tab->adapter->SetMaxGainOnSelected();
     EXPECT_EQ(stack()->text(stack()->index() - 1), QStringLiteral("Modify C gain"));
     EXPECT_NEAR(c->maxHeadroom(), 0.0, 1e-6);
+
+    // Only locked arrays selected: nothing changes, no step, and the undone gain step
+    // can still be redone.
+    stack()->undo();
+    Select({a, b});
+    a->setLocked(true);
+    b->setLocked(true);
+    const int count = stack()->count();
+    tab->adapter->SetMaxGainOnSelected();
+    EXPECT_EQ(stack()->count(), count);
+    ASSERT_TRUE(stack()->canRedo());
+    stack()->redo();
+    EXPECT_NEAR(c->maxHeadroom(), 0.0, 1e-6);
 }
 
 // Records what the adapter shows in the toolbars, with the array count at that moment.
