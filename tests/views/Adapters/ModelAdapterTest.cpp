@@ -138,6 +138,16 @@ TEST_F(ModelAdapterTest, LockedItemsStayOnDeleteAndComeBackLockedAfterAForcedRem
     EXPECT_EQ(TreeNames(), std::vector<std::string>{"Locked"});
     stack()->undo();
 
+    // With only the locked one selected nothing changes: no step, and the undone
+    // delete can still be redone.
+    adapter.ChangeEntitySelection(true, Entities(adapter, {locked}), true, false);
+    adapter.RemoveSelected(true);
+    EXPECT_EQ(stack()->count(), 1);
+    ASSERT_TRUE(stack()->canRedo());
+    stack()->redo();
+    EXPECT_EQ(TreeNames(), std::vector<std::string>{"Locked"});
+    stack()->undo();
+
     // A forced removal unlocks it; undo locks it again, and redo removes it again.
     adapter.RemoveNodeFromScene(locked, true, true, true, GroupPos::Single);
     EXPECT_EQ(TreeNames(), std::vector<std::string>{"Free"});
@@ -151,31 +161,6 @@ TEST_F(ModelAdapterTest, LockedItemsStayOnDeleteAndComeBackLockedAfterAForcedRem
         EXPECT_EQ(TreeNames(), std::vector<std::string>{"Free"}) << round;
         EXPECT_FALSE(adapter.FirstEntity(locked->id())) << round;
     }
-}
-
-TEST_F(ModelAdapterTest, DeletingOnlyLockedItemsLeavesNoStepAndKeepsTheRedoHistory)
-{
-    Tab tab(TestAdapter::Surfaces);
-    TestAdapter& adapter = *tab.adapter;
-    auto a = MakeSurface("A");
-    auto b = MakeSurface("B");
-    adapter.AddNode(a, false, true, false, GroupPos::Single);
-    adapter.AddNode(b, false, true, false, GroupPos::Single);
-    adapter.ChangeEntitySelection(true, Entities(adapter, {a, b}), true, false);
-    for (const auto& node : {a, b}) {
-        node->setLocked(true);
-        adapter.FirstEntity(node->id())->setLocked(true);
-    }
-    adapter.AddNode(MakeSurface("C"), true, true, false, GroupPos::Single);
-    stack()->undo();
-    ASSERT_TRUE(stack()->canRedo());
-
-    adapter.RemoveSelected(true);
-    EXPECT_EQ(stack()->count(), 1);
-    EXPECT_EQ(stack()->index(), 0);
-    ASSERT_TRUE(stack()->canRedo());
-    stack()->redo();
-    EXPECT_EQ(TreeNames(), (std::vector<std::string>{"A", "B", "C"}));
 }
 
 TEST_F(ModelAdapterTest, ANodeWithoutEntityIsInTheTreeButNotShown)
