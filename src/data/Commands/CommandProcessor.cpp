@@ -18,6 +18,9 @@ bool CommandProcessor::Impl::Execute(const ICommand& command)
     QUndoCommand* undoCommand = clone->GetUndoCommand();
     if (undoCommand == nullptr)
         return false;
+    for (const QString& text : m_waitingGroups)
+        m_stack.beginMacro(text);
+    m_waitingGroups.clear();
     // The stack runs redo() before it stores the command: when that throws, the
     // stack has not taken it and the clone is freed here.
     m_stack.push(undoCommand);
@@ -27,11 +30,15 @@ bool CommandProcessor::Impl::Execute(const ICommand& command)
 
 void CommandProcessor::Impl::StartUndoGroup(const QString& text)
 {
-    m_stack.beginMacro(text);
+    m_waitingGroups.append(text);
 }
 
 void CommandProcessor::Impl::EndUndoGroup()
 {
+    if (!m_waitingGroups.isEmpty()) {
+        m_waitingGroups.removeLast();
+        return;
+    }
     m_stack.endMacro();
 }
 

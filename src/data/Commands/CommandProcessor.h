@@ -26,8 +26,9 @@ public:
     bool Execute(const ICommand& command);
 
     // Opens an undo group: the commands executed until the matching EndUndoGroup
-    // undo and redo as one step. Prefer ScopedUndoGroup, which closes the group
-    // on every path.
+    // undo and redo as one step. A group in which nothing is recorded leaves no step
+    // and does not discard the redo history. Prefer ScopedUndoGroup, which closes the
+    // group on every path.
     void StartUndoGroup(const QString& text);
     void EndUndoGroup();
 

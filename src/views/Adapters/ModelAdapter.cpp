@@ -734,8 +734,9 @@ void ModelAdapter::RemoveNodeFromScene(std::shared_ptr<Node> node, bool record, 
     if (record && editable) {
         const QString text = QStringLiteral("Delete %1").arg(QString::fromStdString(node->name()));
         const bool relock = forceUnlock && wasLocked;
+        // Redo unlocks again what the undo locked again.
         CommandProcessor::Instance()->Execute(GenericFunctorCommand(
-            text, [this, node, pos] { RemoveNodeFromScene(node, false, false, true, pos); },
+            text, [this, node, forceUnlock, pos] { RemoveNodeFromScene(node, false, forceUnlock, true, pos); },
             [this, node, pos, relock] {
                 if (relock)
                     SetLock(node, true);
@@ -785,13 +786,19 @@ void ModelAdapter::RemoveNodeFromScene(std::shared_ptr<Node> node, bool record, 
 
 void ModelAdapter::RemoveSelected(bool record)
 {
-    const std::vector<unsigned long long> ids = SelectedIds();
-    if (ids.empty())
+    // Only the nodes that can go take places in the group, so that entitiesChanged
+    // follows the last removal that really happens (a locked item stays).
+    std::vector<std::shared_ptr<Node>> nodes;
+    for (const unsigned long long id : SelectedIds()) {
+        const std::shared_ptr<Node> node = FirstNode(id);
+        if (node && IsEditable(node, PropertyFieldId::None))
+            nodes.push_back(node);
+    }
+    if (nodes.empty())
         return;
-    CommandProcessor::Instance()->StartUndoGroup(tr("Delete"));
-    for (std::size_t i = 0; i < ids.size(); ++i)
-        RemoveNodeFromScene(FirstNode(ids[i]), record, false, true, PositionInGroup(i, ids.size()));
-    CommandProcessor::Instance()->EndUndoGroup();
+    ScopedUndoGroup group(tr("Delete"));
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+        RemoveNodeFromScene(nodes[i], record, false, true, PositionInGroup(i, nodes.size()));
 }
 
 void ModelAdapter::AddDefaultEntity(bool record)
@@ -1500,21 +1507,23 @@ void ModelAdapter::NudgeSelectedEntities(int direction, bool fine)
     if (ids.empty())
         return;
     const unsigned long long viewId = view->id();
-    std::vector<bool> movable(ids.size(), false);
-    std::size_t last = ids.size();
-    for (std::size_t i = 0; i < ids.size(); ++i) {
-        const std::shared_ptr<view::Entity> entity = FirstEntity(ids[i]);
+    // Only the items that move take places in the group, so that entitiesChanged
+    // follows the last move that really happens (a hidden or locked item stays).
+    std::vector<std::shared_ptr<view::Entity>> entities;
+    for (const unsigned long long id : ids) {
+        const std::shared_ptr<view::Entity> entity = FirstEntity(id);
+        bool movable = false;
         if (direction == 0 || direction == 2)
-            movable[i] = IsHorizontallyMoveableInView(entity, viewId);
+            movable = IsHorizontallyMoveableInView(entity, viewId);
         else if (direction == 1 || direction == 3)
-            movable[i] = IsVerticallyMoveableInView(entity, viewId);
-        if (movable[i])
-            last = i;
+            movable = IsVerticallyMoveableInView(entity, viewId);
+        if (movable && IsMovable(entity))
+            entities.push_back(entity);
     }
-    if (last == ids.size())
+    if (entities.empty())
         return;
     std::unique_ptr<ScopedUndoGroup> group;
-    if (ids.size() > 1)
+    if (entities.size() > 1)
         group = std::make_unique<ScopedUndoGroup>(tr("Move selected"));
     math::Vec3 move;
     switch (direction) {
@@ -1531,20 +1540,10 @@ void ModelAdapter::NudgeSelectedEntities(int direction, bool fine)
         move = -up;
         break;
     }
-    bool first = true;
     math::BBox box;
-    for (std::size_t i = 0; i < ids.size(); ++i) {
-        const std::shared_ptr<view::Entity> entity = FirstEntity(ids[i]);
-        if (!movable[i] || !IsMovable(entity))
-            continue;
-        GroupPos pos = GroupPos::Middle;
-        if (first)
-            pos = i == last ? GroupPos::Single : GroupPos::First;
-        else if (i == last)
-            pos = GroupPos::Last;
-        MoveEntity(entity, move, true, true, pos);
-        box = first ? entity->boundingBox() : box.Union(entity->boundingBox());
-        first = false;
+    for (std::size_t i = 0; i < entities.size(); ++i) {
+        MoveEntity(entities[i], move, true, true, PositionInGroup(i, entities.size()));
+        box = i == 0 ? entities[i]->boundingBox() : box.Union(entities[i]->boundingBox());
     }
     PanToShow(view, box);
     StoreViewCameraSettings(viewId);
@@ -1738,6 +1737,7 @@ void ModelAdapter::PasteEntities()
                                                    : ItemPlacement::Operation::PasteCopy;
     std::unique_ptr<ScopedUndoGroup> group;
     std::vector<std::shared_ptr<PhysicalNode>> toPlace;
+    std::set<std::string> pastedNames;
     for (const auto& record : records) {
         const std::shared_ptr<Node> node = BuildNode(record);
         if (!node || !IsPasteable(node))
@@ -1745,11 +1745,14 @@ void ModelAdapter::PasteEntities()
         if (!group && records.size() > 1)
             group = std::make_unique<ScopedUndoGroup>(QStringLiteral("Paste"));
         SetLock(node, false);
+        // Named before it enters the tree, apart from the tree and from the items
+        // pasted before it.
+        node->setName(CreatePasteName(node->name(), pastedNames));
+        pastedNames.insert(node->name());
         if (auto physical = std::dynamic_pointer_cast<PhysicalNode>(node))
             toPlace.push_back(physical);
         else
             AddNode(node, true, true, true, GroupPos::Single);
-        node->setName(CreatePasteName(node->name()));
     }
     if (m_itemPlacement && m_planView) {
         m_planView->viewport().UpdateBoundingBox();
@@ -1783,14 +1786,17 @@ std::shared_ptr<Node> ModelAdapter::FindName(const std::string& name, int skip) 
     return nullptr;
 }
 
-std::string ModelAdapter::CreatePasteName(const std::string& name) const
+std::string ModelAdapter::CreatePasteName(const std::string& name, const std::set<std::string>& taken) const
 {
-    if (!FindName(name, 0))
+    const auto used = [this, &taken](const std::string& candidate) {
+        return taken.count(candidate) != 0 || FindName(candidate, 0) != nullptr;
+    };
+    if (!used(name))
         return name;
     const QString source = QString::fromStdString(name);
     for (int n = 1;; ++n) {
         const std::string candidate = QStringLiteral("Copy %1 of %2").arg(QString::number(n), source).toStdString();
-        if (!FindName(candidate, 0))
+        if (!used(candidate))
             return candidate;
     }
 }

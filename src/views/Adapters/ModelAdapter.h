@@ -20,6 +20,7 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -271,7 +272,9 @@ public:
     void CopySelectedEntities(bool skipLocked, bool cut);
     void PasteEntities();
     std::shared_ptr<Node> FindName(const std::string& name, int skip) const;
-    std::string CreatePasteName(const std::string& name) const;
+    // The name itself when neither the venue nor taken holds it, else the first free
+    // "Copy n of name".
+    std::string CreatePasteName(const std::string& name, const std::set<std::string>& taken = {}) const;
     std::string GetUniqueName(const std::shared_ptr<Node>& node);
     int ItemCount(const std::shared_ptr<Node>& node) const;
 

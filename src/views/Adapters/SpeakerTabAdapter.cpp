@@ -1110,10 +1110,14 @@ void SpeakerTabAdapter::MoveNode(std::shared_ptr<Node> node, math::Vec3 delta, b
         return;
     EnforceSpeakerPlacementRules(entity, delta);
     if (apply) {
+        const math::Mat4 nodeBefore = array->transform();
+        const math::Mat4 entityBefore = entity->transform();
         if (ExecuteEdit(
                 node, Field::None, record, UndoText("Move %1", node),
                 [this, node, delta, pos] { MoveNode(node, delta, false, true, pos); },
-                [this, node, delta, pos] { MoveNode(node, -delta, false, true, ReverseGroupPosition(pos)); }))
+                [this, node, nodeBefore, entityBefore, pos] {
+                    RestorePlace(node, nodeBefore, entityBefore, ReverseGroupPosition(pos));
+                }))
             return;
         array->setTransform(math::Mat4::Translation(delta) * array->transform());
     }
@@ -1124,6 +1128,23 @@ void SpeakerTabAdapter::MoveNode(std::shared_ptr<Node> node, math::Vec3 delta, b
         if (pos == GroupPos::Last || pos == GroupPos::Single)
             emit entitiesChanged();
     }
+    FillPanelFromEntity(entity);
+}
+
+void SpeakerTabAdapter::RestorePlace(const std::shared_ptr<Node>& node, const math::Mat4& nodeTransform,
+                                     const math::Mat4& entityTransform, GroupPos pos)
+{
+    const auto array = std::dynamic_pointer_cast<BeamSpeakerClusterNode>(node);
+    const auto entity = std::dynamic_pointer_cast<view::SpeakerEntity>(node ? FirstEntity(node->id()) : nullptr);
+    if (!array || !entity || !IsEditable(node, Field::None))
+        return;
+    array->setTransform(nodeTransform);
+    // A move leaves yaw and pitch as they were: the transform is the whole place.
+    entity->setTransform(entityTransform);
+    if (splAdapter() != nullptr)
+        splAdapter()->VenueChanged(VenueNodeChanged, node);
+    if (pos == GroupPos::Last || pos == GroupPos::Single)
+        emit entitiesChanged();
     FillPanelFromEntity(entity);
 }
 

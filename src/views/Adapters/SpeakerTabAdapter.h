@@ -223,6 +223,10 @@ private:
     std::shared_ptr<view::BeamSpeakerEntity> ArrayEntityOf(const std::shared_ptr<Node>& node) const;
     BindableProperty* PanelProperty(PropertyFieldId::FieldId id) const;
     static QString UndoText(const char* text, const std::shared_ptr<Node>& node);
+    // The undo of a move: puts back the transforms of node and entity kept before it,
+    // exactly (moving back by the negated offset would miss them in the last bits).
+    void RestorePlace(const std::shared_ptr<Node>& node, const math::Mat4& nodeTransform,
+                      const math::Mat4& entityTransform, GroupPos pos);
 
     VtxFileTransferer m_transferer;
     double m_sideCameraYaw = 0.0;

@@ -677,22 +677,22 @@ void VenueTabAdapter::ChangeQuadPoints(const std::shared_ptr<QuadNode>& node, co
         const QString text = QStringLiteral("Move points %1").arg(QString::fromStdString(node->name()));
         const bool editable = IsEditable(node, PropertyFieldId::None);
         if (record && editable) {
-            // Redo and undo apply the offsets as the rules left them here. Passing them
-            // through the rules again would move a mirrored partner a second time, and
-            // the limits could refuse to undo a move that brought a surface reaching
-            // beyond the world back in.
+            // Redo applies the offsets as the rules left them here: passing them
+            // through the rules again would move a mirrored partner a second time.
+            // Undo puts back the shape kept here, which the limits cannot refuse and
+            // which negated offsets would miss in the last bits.
             QPointer<VenueTabAdapter> self(this);
             const math::Vec3 m = move;
+            const QuadShape before = KeepShape(node);
             CommandProcessor::Instance()->Execute(GenericFunctorCommand(
                 text,
                 [self, node, m, o, pos] {
                     if (self)
                         self->ChangeQuadPoints(node, m, o, false, true, false, pos, false);
                 },
-                [self, node, m, o, pos] {
+                [self, node, before, pos] {
                     if (self)
-                        self->ChangeQuadPoints(node, -m, {-o[0], -o[1], -o[2], -o[3]}, false, true, false,
-                                               ReverseGroupPosition(pos), false);
+                        self->RestoreShape(node, before, ReverseGroupPosition(pos));
                 }));
             return;
         }
@@ -751,15 +751,16 @@ void VenueTabAdapter::ChangeQuadRotation(const std::shared_ptr<QuadNode>& node, 
         const bool editable = IsEditable(node, PropertyFieldId::None);
         if (record && editable) {
             QPointer<VenueTabAdapter> self(this);
+            const QuadShape before = KeepShape(node);
             CommandProcessor::Instance()->Execute(GenericFunctorCommand(
                 text,
                 [self, node, angle] {
                     if (self)
                         self->ChangeQuadRotation(node, angle, false, true, false);
                 },
-                [self, node, angle] {
+                [self, node, before] {
                     if (self)
-                        self->ChangeQuadRotation(node, -angle, false, true, false);
+                        self->RestoreShape(node, before, GroupPos::Single);
                 }));
             return;
         }
@@ -783,6 +784,44 @@ void VenueTabAdapter::ChangeQuadRotation(const std::shared_ptr<QuadNode>& node, 
         FillPanelFromEntity(entity);
     }
     if (apply && splAdapter() != nullptr)
+        splAdapter()->VenueChanged(VenueNodeChanged, node);
+}
+
+VenueTabAdapter::QuadShape VenueTabAdapter::KeepShape(const std::shared_ptr<QuadNode>& node) const
+{
+    QuadShape shape;
+    shape.nodeCorners = {node->p1(), node->p2(), node->p3(), node->p4()};
+    shape.nodeRotation = node->rotation();
+    shape.nodeTransform = node->transform();
+    if (const std::shared_ptr<view::QuadEntity> entity = QuadEntityOf(node)) {
+        shape.hasEntity = true;
+        shape.entityCorners = {entity->p1(), entity->p2(), entity->p3(), entity->p4()};
+        shape.entityRotation = entity->rotation();
+        shape.entityTransform = entity->transform();
+    }
+    return shape;
+}
+
+void VenueTabAdapter::RestoreShape(const std::shared_ptr<QuadNode>& node, const QuadShape& shape, GroupPos pos)
+{
+    if (!node || !IsEditable(node, PropertyFieldId::None))
+        return;
+    node->setP1(shape.nodeCorners[0]);
+    node->setP2(shape.nodeCorners[1]);
+    node->setP3(shape.nodeCorners[2]);
+    node->setP4(shape.nodeCorners[3]);
+    node->setRotation(shape.nodeRotation);
+    node->setTransform(shape.nodeTransform);
+    if (pos == GroupPos::Last || pos == GroupPos::Single)
+        emit entitiesChanged();
+    if (const std::shared_ptr<view::QuadEntity> entity = QuadEntityOf(node)) {
+        if (shape.hasEntity)
+            entity->restoreShape(shape.entityCorners, shape.entityRotation, shape.entityTransform);
+        else
+            entity->restoreShape(shape.nodeCorners, shape.nodeRotation, shape.nodeTransform);
+        FillPanelFromEntity(entity);
+    }
+    if (splAdapter() != nullptr)
         splAdapter()->VenueChanged(VenueNodeChanged, node);
 }
 

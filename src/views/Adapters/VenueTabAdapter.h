@@ -130,6 +130,24 @@ private:
                           GroupPos pos, bool rules);
     void ChangeQuadRotation(const std::shared_ptr<QuadNode>& node, double angle, bool record, bool apply,
                             bool rules);
+    // The exact geometry of a surface, node and view entity, as a recorded change keeps
+    // it for its undo: adding the negated offsets or angle again would not give back
+    // the same bits, and repeated undo and redo would drift.
+    struct QuadShape
+    {
+        std::array<math::Vec3, 4> nodeCorners;
+        double nodeRotation = 0.0;
+        math::Mat4 nodeTransform;
+        bool hasEntity = false;
+        std::array<math::Vec3, 4> entityCorners;
+        double entityRotation = 0.0;
+        math::Mat4 entityTransform;
+    };
+    QuadShape KeepShape(const std::shared_ptr<QuadNode>& node) const;
+    // Puts node and entity back to the kept shape (an entity made since then takes the
+    // node's); entitiesChanged when pos is Last or Single. Nothing for a surface that
+    // is not editable.
+    void RestoreShape(const std::shared_ptr<QuadNode>& node, const QuadShape& shape, GroupPos pos);
     // The first surface entity associated with the node (null when none).
     std::shared_ptr<view::QuadEntity> QuadEntityOf(const std::shared_ptr<Node>& node) const;
     // The surface node associated with the id (null when none or not a surface).

@@ -163,6 +163,28 @@ void QuadEntity::setPosition(const math::Vec3& offset)
     MarkDirty();
 }
 
+void QuadEntity::restoreShape(const std::array<math::Vec3, 4>& corners, double rotation, const math::Mat4& transform)
+{
+    const std::array<math::Vec3*, 4> own = {&m_p1, &m_p2, &m_p3, &m_p4};
+    std::array<bool, 4> changed = {false, false, false, false};
+    for (std::size_t i = 0; i < 4; ++i) {
+        const math::Vec3& was = *own[i];
+        changed[i] = was.x != corners[i].x || was.y != corners[i].y || was.z != corners[i].z;
+        *own[i] = corners[i];
+    }
+    m_rotation = rotation;
+    setTransform(transform);
+    MarkDirty();
+    if (changed[0])
+        emit p1Changed();
+    if (changed[1])
+        emit p2Changed();
+    if (changed[2])
+        emit p3Changed();
+    if (changed[3])
+        emit p4Changed();
+}
+
 bool QuadEntity::RebuildGeometry()
 {
     ClearGeometries();

@@ -4,6 +4,8 @@
 
 #include <QColor>
 
+#include <array>
+
 namespace orvale::view {
 
 // The drawn form of one venue surface: a flat four-cornered polygon with a neutral grey
@@ -59,6 +61,10 @@ public:
     void setRotation(double angle);
     // Moves the surface by a world offset without disturbing its turn.
     void setPosition(const math::Vec3& offset);
+    // Puts corners, turn and transform back exactly as given, as an undo must: the
+    // setters above compare with a tolerance and build the transform from the turn.
+    // Marks the entity dirty and emits the change of each corner that differs.
+    void restoreShape(const std::array<math::Vec3, 4>& corners, double rotation, const math::Mat4& transform);
 
     // The fill opacity while the entity is transparent (0.5 unless set); the setter
     // stores it and marks the entity dirty.

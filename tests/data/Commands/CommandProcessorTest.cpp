@@ -143,6 +143,43 @@ TEST_F(CommandProcessorTest, NestedGroupsFormOneEntry)
     EXPECT_EQ(model.value, 0);
 }
 
+TEST_F(CommandProcessorTest, GroupsThatRecordNothingLeaveNoStepAndKeepTheRedoHistory)
+{
+    Model model;
+    processor()->Execute(model.set(1));
+    processor()->Execute(model.set(2));
+    stack()->undo();
+    ASSERT_TRUE(stack()->canRedo());
+
+    int runs = 0;
+    {
+        ScopedUndoGroup empty("Delete");
+    }
+    {
+        ScopedUndoGroup unrecorded("Move selected");
+        ScopedUndoGroup inner("Inner");
+        processor()->Execute(GenericFunctorCommand("Not undoable", [&runs] { ++runs; }, {}));
+    }
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(stack()->count(), 2);
+    EXPECT_EQ(stack()->index(), 1);
+    ASSERT_TRUE(stack()->canRedo());
+    stack()->redo();
+    EXPECT_EQ(model.value, 2);
+
+    // An empty inner group inside one that records: one step holding the one command.
+    processor()->StartUndoGroup("Paste");
+    processor()->StartUndoGroup("Inner");
+    processor()->EndUndoGroup();
+    processor()->Execute(model.set(3));
+    processor()->EndUndoGroup();
+    ASSERT_EQ(stack()->count(), 3);
+    EXPECT_EQ(stack()->text(2), "Paste");
+    EXPECT_EQ(stack()->command(2)->childCount(), 1);
+    stack()->undo();
+    EXPECT_EQ(model.value, 2);
+}
+
 TEST_F(CommandProcessorTest, ExceptionInGroupLeavesNoGroupOpen)
 {
     Model model;

@@ -89,6 +89,28 @@ TEST_F(ModelAdapterPasteTest, CopiesAreNumberedAndACutItemKeepsItsName)
     EXPECT_NE(root()->children().back()->id(), floor->id());
 }
 
+TEST_F(ModelAdapterPasteTest, ItemsPastedTogetherGetNamesApartFromEachOther)
+{
+    // Two items of one name: their copies, and the items themselves after a cut.
+    auto first = Show("x");
+    auto second = Show("x", {0, 5, 0});
+    Show("Copy 2 of x", {0, 10, 0});
+    Select({first, second});
+    adapter().CopySelectedEntities(false, false);
+    adapter().PasteEntities();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"x", "x", "Copy 2 of x", "Copy 1 of x", "Copy 3 of x"}));
+    EXPECT_EQ(stack()->text(stack()->count() - 1), "Paste");
+    stack()->undo();
+    stack()->redo();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"x", "x", "Copy 2 of x", "Copy 1 of x", "Copy 3 of x"}));
+
+    Select({first, second});
+    adapter().CopySelectedEntities(true, true);
+    adapter().RemoveSelected(true);
+    adapter().PasteEntities();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Copy 2 of x", "Copy 1 of x", "Copy 3 of x", "x", "Copy 4 of x"}));
+}
+
 TEST_F(ModelAdapterPasteTest, AGroupPastesAsOneUndoStepAndKeepsItsShapeAndHeights)
 {
     auto a = Show("A", {0, 0, 2});

@@ -138,14 +138,29 @@ TEST_F(ModelAdapterTest, LockedItemsStayOnDeleteAndComeBackLockedAfterAForcedRem
     EXPECT_EQ(TreeNames(), std::vector<std::string>{"Locked"});
     stack()->undo();
 
-    // A forced removal unlocks it; undo locks it again.
+    // With only the locked one selected nothing changes: no step, and the undone
+    // delete can still be redone.
+    adapter.ChangeEntitySelection(true, Entities(adapter, {locked}), true, false);
+    adapter.RemoveSelected(true);
+    EXPECT_EQ(stack()->count(), 1);
+    ASSERT_TRUE(stack()->canRedo());
+    stack()->redo();
+    EXPECT_EQ(TreeNames(), std::vector<std::string>{"Locked"});
+    stack()->undo();
+
+    // A forced removal unlocks it; undo locks it again, and redo removes it again.
     adapter.RemoveNodeFromScene(locked, true, true, true, GroupPos::Single);
     EXPECT_EQ(TreeNames(), std::vector<std::string>{"Free"});
     EXPECT_FALSE(locked->locked());
-    stack()->undo();
-    EXPECT_TRUE(locked->locked());
-    EXPECT_TRUE(adapter.FirstEntity(locked->id())->locked());
-    EXPECT_EQ(TreeNames().size(), 2u);
+    for (int round = 0; round < 2; ++round) {
+        stack()->undo();
+        EXPECT_TRUE(locked->locked());
+        EXPECT_TRUE(adapter.FirstEntity(locked->id())->locked());
+        EXPECT_EQ(TreeNames().size(), 2u);
+        stack()->redo();
+        EXPECT_EQ(TreeNames(), std::vector<std::string>{"Free"}) << round;
+        EXPECT_FALSE(adapter.FirstEntity(locked->id())) << round;
+    }
 }
 
 TEST_F(ModelAdapterTest, ANodeWithoutEntityIsInTheTreeButNotShown)
@@ -397,6 +412,27 @@ TEST_F(TwoTabsTest, OpeningProjectBOverProjectAKeepsBsTreeIntact)
     venue->adapter->AddNode(MakeSurface("Extra"), true, true, false, GroupPos::Single);
     ExpectShowsTree("after adding a surface");
     stack()->undo();
+    ExpectShowsTree("after undoing it");
+}
+
+TEST_F(TwoTabsTest, DeletingWithTheLastSelectedItemLockedReloadsTheOtherTab)
+{
+    auto a = MakeSurface("A");
+    auto b = MakeSurface("B", {0, 5, 0});
+    venue->adapter->AddNode(a, false, true, false, GroupPos::Single);
+    venue->adapter->AddNode(b, false, true, false, GroupPos::Single);
+    speakers->adapter->ReloadOther();
+    venue->adapter->ChangeEntitySelection(true, Entities(*venue->adapter, {a, b}), true, false);
+    // B, the last of the selection, is locked from its row after it was selected.
+    b->setLocked(true);
+    venue->adapter->FirstEntity(b->id())->setLocked(true);
+
+    venue->adapter->RemoveSelected(true);
+    EXPECT_EQ(TreeNames(), std::vector<std::string>{"B"});
+    EXPECT_EQ(CountIn<view::QuadEntity>(*speakers->plan), 1);
+    ExpectShowsTree("after the delete");
+    stack()->undo();
+    EXPECT_EQ(CountIn<view::QuadEntity>(*speakers->plan), 2);
     ExpectShowsTree("after undoing it");
 }
 

@@ -428,6 +428,29 @@ TEST_F(SpeakerTabAdapterTest, MovesAreUndoableKeptInTheWorldAndPreviewOnlyTheEnt
     tab->adapter->MoveNode(array, math::Vec3(), true, true, ModelAdapter::GroupPos::Single);
     EXPECT_EQ(stack()->count(), steps);
     EXPECT_NEAR(nodeAt().x, entityAt().x, 1e-9);
+
+    // Undo gives back the very transforms, also where moving back would not:
+    // 0.1 + 0.7 - 0.7 is 0.09999999999999998 in doubles.
+    ASSERT_NE((0.1 + 0.7) - 0.7, 0.1);
+    const auto side = AddArray("Side", 1, math::Vec3(0.1, 0.3, 5));
+    const auto same = [](const math::Mat4& a, const math::Mat4& b) {
+        for (std::size_t r = 0; r < 4; ++r)
+            for (std::size_t c = 0; c < 4; ++c)
+                if (a(r, c) != b(r, c))
+                    return false;
+        return true;
+    };
+    const math::Mat4 nodeStart = side->transform();
+    const math::Mat4 entityStart = EntityOf(side)->transform();
+    tab->adapter->MoveNode(side, math::Vec3(0.7, 0.4, 0), true, true, ModelAdapter::GroupPos::Single);
+    const math::Mat4 nodeMoved = side->transform();
+    for (int round = 0; round < 2; ++round) {
+        stack()->undo();
+        EXPECT_TRUE(same(side->transform(), nodeStart)) << round;
+        EXPECT_TRUE(same(EntityOf(side)->transform(), entityStart)) << round;
+        stack()->redo();
+        EXPECT_TRUE(same(side->transform(), nodeMoved)) << round;
+    }
 }
 
 TEST_F(SpeakerTabAdapterTest, SetMaxGainRaisesTheSelectionByTheLeastHeadroomAsOneUndoStep)
@@ -465,6 +488,19 @@ TEST_F(SpeakerTabAdapterTest, SetMaxGainRaisesTheSelectionByTheLeastHeadroomAsOn
     Select({c});
     tab->adapter->SetMaxGainOnSelected();
     EXPECT_EQ(stack()->text(stack()->index() - 1), QStringLiteral("Modify C gain"));
+    EXPECT_NEAR(c->maxHeadroom(), 0.0, 1e-6);
+
+    // Only locked arrays selected: nothing changes, no step, and the undone gain step
+    // can still be redone.
+    stack()->undo();
+    Select({a, b});
+    a->setLocked(true);
+    b->setLocked(true);
+    const int count = stack()->count();
+    tab->adapter->SetMaxGainOnSelected();
+    EXPECT_EQ(stack()->count(), count);
+    ASSERT_TRUE(stack()->canRedo());
+    stack()->redo();
     EXPECT_NEAR(c->maxHeadroom(), 0.0, 1e-6);
 }
 

@@ -224,6 +224,119 @@ TEST_F(VenueTabAdapterShapeTest, ChangesOfAGroupFireEntitiesChangedOnceEachWay)
     EXPECT_TRUE(Near(WorldCorners(*b)[0], V(0, 25, 0)));
 }
 
+TEST_F(VenueTabAdapterShapeTest, NudgingWithTheLastSelectedSurfaceLockedTellsTheOtherTab)
+{
+    const std::shared_ptr<QuadNode> a = AddFloor();
+    const std::shared_ptr<QuadNode> b = AddFloor(V(0, 20, 0));
+    tab->adapter->ChangeEntitySelection(
+        true, {tab->adapter->FirstEntity(a->id()), tab->adapter->FirstEntity(b->id())}, true, false);
+    // B, the last of the selection, is locked from its row after it was selected.
+    b->setLocked(true);
+    tab->adapter->FirstEntity(b->id())->setLocked(true);
+    QSignalSpy changed(tab->adapter, &ModelAdapter::entitiesChanged);
+
+    tab->adapter->NudgeSelectedEntities(0, false);
+    EXPECT_TRUE(Near(WorldCorners(*a)[0], V(1, 5, 0)));
+    EXPECT_TRUE(Near(WorldCorners(*b)[0], V(0, 25, 0)));
+    EXPECT_EQ(changed.count(), 1);
+    ASSERT_EQ(stack()->count(), 1);
+    EXPECT_EQ(stack()->text(0), "Move points Floor"); // one surface moves: no group
+    stack()->undo();
+    EXPECT_EQ(changed.count(), 2);
+
+    // Only locked surfaces selected: nothing moves, no step, the redo history stays.
+    a->setLocked(true);
+    tab->adapter->FirstEntity(a->id())->setLocked(true);
+    tab->adapter->NudgeSelectedEntities(0, false);
+    EXPECT_EQ(stack()->count(), 1);
+    ASSERT_TRUE(stack()->canRedo());
+    EXPECT_EQ(changed.count(), 2);
+}
+
+// Every value that places a surface, compared bit for bit.
+struct ExactShape
+{
+    std::array<V, 4> corners;
+    double rotation;
+    math::Mat4 transform;
+
+    template <typename Q>
+    static ExactShape Of(const Q& quad)
+    {
+        return {{quad.p1(), quad.p2(), quad.p3(), quad.p4()}, quad.rotation(), quad.transform()};
+    }
+
+    bool operator==(const ExactShape& other) const
+    {
+        for (std::size_t i = 0; i < 4; ++i) {
+            if (corners[i].x != other.corners[i].x || corners[i].y != other.corners[i].y ||
+                corners[i].z != other.corners[i].z)
+                return false;
+        }
+        for (std::size_t r = 0; r < 4; ++r)
+            for (std::size_t c = 0; c < 4; ++c)
+                if (transform(r, c) != other.transform(r, c))
+                    return false;
+        return rotation == other.rotation;
+    }
+};
+
+TEST_F(VenueTabAdapterShapeTest, UndoAndRedoGiveBackTheExactValuesAgainAndAgain)
+{
+    // Each case holds a value v and an offset o for which (v + o) - o is not v in
+    // doubles: 0.1 + 0.7 - 0.7 gives 0.09999999999999998.
+    struct Case
+    {
+        const char* what;
+        double v;
+        double o;
+        V start;
+        double turn; // the surface's own turn at the start
+        V position;
+        std::array<V, 4> offsets;
+        double angle; // a turn instead of a point change when not 0
+    };
+    const Case cases[] = {
+        {"moved", 0.1, 0.7, V(0.1, 0.3, 0.2), 0.0, V(0.7, 0.4, 0.7), {Z, Z, Z, Z}, 0.0},
+        {"moved while turned", 0.3, 0.4, V(0.3, 0.1, 0.0), 0.3, V(0.4, 0.7, 0.0), {Z, Z, Z, Z}, 0.0},
+        {"back edge deeper", 0.4, 0.7, V(0.2, 0.0, 0.0), 0.0, V(), {Z, V(0.7, 0, 0), Z, Z}, 0.0},
+        {"back edge raised", 0.1, 0.7, V(), 0.0, V(), {Z, Z, V(0, 0, 0.7), Z}, 0.0},
+        {"front corner across", 0.3, 0.4, V(0.1, 0.2, 0.0), 0.0, V(), {V(0, 0.4, 0), Z, Z, Z}, 0.0},
+        {"turned", 0.3, 0.7, V(0.1, 0.4, 0.0), 0.3, V(), {Z, Z, Z, Z}, 0.7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE((c.v + c.o) - c.o, c.v);
+        tab->adapter->Clean(true);
+        stack()->clear();
+        auto quad = std::make_shared<QuadNode>("Floor", V(0, 0.3, 0), V(0.4, 0.3, 0.1), V(0.4, -0.3, 0.1),
+                                               V(0, -0.3, 0), QColor("#336699"), 1.2, c.turn);
+        quad->setTransform(math::Mat4::Translation(c.start) * math::Mat4::RotationZ(c.turn));
+        const std::shared_ptr<QuadNode> node = Add(quad, false);
+        const ExactShape nodeBefore = ExactShape::Of(*node);
+        const ExactShape entityBefore = ExactShape::Of(*entity);
+
+        if (c.angle != 0.0)
+            tab->adapter->ModifyQuadRotation(node, c.angle, true, true);
+        else
+            tab->adapter->ModifyQuadPoints(node, c.position, c.offsets[0], c.offsets[1], c.offsets[2], c.offsets[3],
+                                           true, true, false, GroupPos::Single);
+        ASSERT_EQ(stack()->count(), 1);
+        const ExactShape nodeAfter = ExactShape::Of(*node);
+        const ExactShape entityAfter = ExactShape::Of(*entity);
+        ASSERT_FALSE(nodeAfter == nodeBefore);
+
+        for (int round = 0; round < 3; ++round) {
+            stack()->undo();
+            EXPECT_TRUE(ExactShape::Of(*node) == nodeBefore) << round;
+            EXPECT_TRUE(ExactShape::Of(*entity) == entityBefore) << round;
+            stack()->redo();
+            EXPECT_TRUE(ExactShape::Of(*node) == nodeAfter) << round;
+            EXPECT_TRUE(ExactShape::Of(*entity) == entityAfter) << round;
+        }
+    }
+}
+
 TEST_F(VenueTabAdapterShapeTest, NonFiniteOffsetsChangeNothing)
 {
     const std::shared_ptr<QuadNode> node = AddFloor();
