@@ -117,12 +117,6 @@ bool ProjectSettings::isValidOctaveMode(int mode)
            || mode == SplTypes::VocalBands;
 }
 
-double ProjectSettings::lowestSplFrequencyCenter()
-{
-    const QStringList bands = SplTypes::frequencyComboOptions(SplTypes::ThirdOctave);
-    return SplTypes::frequencyToDoubleHz(SplTypes::ThirdOctave, bands.front());
-}
-
 double ProjectSettings::highestSplFrequencyCenter()
 {
     const QStringList bands = SplTypes::frequencyComboOptions(SplTypes::ThirdOctave);
@@ -131,7 +125,7 @@ double ProjectSettings::highestSplFrequencyCenter()
 
 bool ProjectSettings::isValidSplFrequencyCenter(double hz)
 {
-    return InRange(hz, lowestSplFrequencyCenter(), highestSplFrequencyCenter());
+    return InRange(hz, MIN_SPL_FREQUENCY_CENTER, highestSplFrequencyCenter());
 }
 
 bool ProjectSettings::isValidSplLevel(double db)

@@ -56,6 +56,8 @@ public:
     static constexpr double MAX_SPL_LEVEL = 132.0;
     static constexpr double DEFAULT_ZOOM = 60.0;
     static constexpr double DEFAULT_SPL_FREQUENCY_CENTER = 1000.0; // Hz
+    // The lowest centre frequency the SPL map takes (the highest is its highest band).
+    static constexpr double MIN_SPL_FREQUENCY_CENTER = 5.0; // Hz
     static constexpr double DEFAULT_SPL_LOW_VALUE = 80.0;          // dB
     static constexpr double DEFAULT_SPL_HIGH_VALUE = 112.0;        // dB
 
@@ -63,7 +65,8 @@ public:
     // stays, the refusal is logged) and the project reader takes nothing else, so
     // that every project the model holds can be saved and opened again unchanged.
     // Numbers: finite and inside the ranges above; the SPL centre frequency lies
-    // within the bands the SPL map offers; the SPL resolution is one of the grid
+    // between MIN_SPL_FREQUENCY_CENTER and the highest band the SPL map offers; the
+    // SPL resolution is one of the grid
     // steps; the octave mode one of the four modes. Texts: no character that an XML
     // file cannot carry (see storableText).
     static bool isValidTemperature(double celsius);
@@ -74,8 +77,7 @@ public:
     static bool isValidSplFrequencyCenter(double hz);
     static bool isValidSplLevel(double db);
     static bool isValidEarHeight(double metres);
-    // The lowest and highest centre frequency the SPL map offers (Hz).
-    static double lowestSplFrequencyCenter();
+    // The highest centre frequency the SPL map offers (Hz).
     static double highestSplFrequencyCenter();
     // The text without the characters an XML file cannot carry (control characters
     // other than tab and line feed, carriage returns, unpaired surrogates, U+FFFE and
