@@ -118,6 +118,11 @@ public:
     // Restores a saved beam shape and notifies, even when nothing changed.
     virtual void loadValues(math::Angle topAngle, double topDistance, math::Angle bottomAngle,
                             double bottomDistance) = 0;
+    // The same; the steering and spreading derived from the aiming values take the
+    // saved ones instead where the two agree (math::IsEqual), so that a shape read
+    // back is the one saved rather than its rounding. NaN keeps the derived value.
+    virtual void loadValues(math::Angle topAngle, double topDistance, math::Angle bottomAngle,
+                            double bottomDistance, double steering, double spreading) = 0;
 };
 
 } // namespace orvale::acoustics

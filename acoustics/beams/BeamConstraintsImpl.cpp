@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace orvale::acoustics {
 
@@ -238,28 +239,40 @@ bool BeamConstraintsImpl::setTopValues(double& angle, double& distance)
 {
     Lock guard(m_lock);
     setTopDistance(distance);
-    return setTopAngle(angle);
+    const bool accepted = setTopAngle(angle);
+    raiseDistancesToMinimum();
+    return accepted;
 }
 
 bool BeamConstraintsImpl::setTopValues(double& angle, double& distance, double& steering, double& spreading)
 {
     Lock guard(m_lock);
     setTopDistance(distance);
-    return setTopAngle(angle, steering, spreading);
+    const bool accepted = setTopAngle(angle);
+    raiseDistancesToMinimum();
+    steering = m_steering;
+    spreading = m_spreading;
+    return accepted;
 }
 
 bool BeamConstraintsImpl::setBottomValues(double& angle, double& distance)
 {
     Lock guard(m_lock);
     setBottomDistance(distance);
-    return setBottomAngle(angle);
+    const bool accepted = setBottomAngle(angle);
+    raiseDistancesToMinimum();
+    return accepted;
 }
 
 bool BeamConstraintsImpl::setBottomValues(double& angle, double& distance, double& steering, double& spreading)
 {
     Lock guard(m_lock);
     setBottomDistance(distance);
-    return setBottomAngle(angle, steering, spreading);
+    const bool accepted = setBottomAngle(angle);
+    raiseDistancesToMinimum();
+    steering = m_steering;
+    spreading = m_spreading;
+    return accepted;
 }
 
 bool BeamConstraintsImpl::setTopAngle(double& angle)
@@ -364,8 +377,29 @@ void BeamConstraintsImpl::initialize()
     updateSpreadSteerFromAngles();
 }
 
+void BeamConstraintsImpl::raiseDistancesToMinimum()
+{
+    Lock guard(m_lock);
+    // The distance was limited for the angle before it changed.
+    const double top = std::max({m_topDistance, distanceMinimum(m_topAngle), 1.4});
+    const double bottom = std::max({m_bottomDistance, distanceMinimum(m_bottomAngle), 1.4});
+    if (top == m_topDistance && bottom == m_bottomDistance)
+        return;
+    m_topDistance = top;
+    m_bottomDistance = bottom;
+    updateSpreadSteerFromAngles();
+    notifyBeamChanged();
+}
+
 void BeamConstraintsImpl::loadValues(math::Angle topAngle, double topDistance, math::Angle bottomAngle,
                                      double bottomDistance)
+{
+    const double derived = std::numeric_limits<double>::quiet_NaN();
+    loadValues(topAngle, topDistance, bottomAngle, bottomDistance, derived, derived);
+}
+
+void BeamConstraintsImpl::loadValues(math::Angle topAngle, double topDistance, math::Angle bottomAngle,
+                                     double bottomDistance, double steering, double spreading)
 {
     Lock guard(m_lock);
     if (!std::isfinite(topAngle.Radians()) || !std::isfinite(topDistance) || !std::isfinite(bottomAngle.Radians())
@@ -378,6 +412,10 @@ void BeamConstraintsImpl::loadValues(math::Angle topAngle, double topDistance, m
     m_topDistance = std::max({topDistance, distanceMinimum(m_topAngle), 1.4});
     m_bottomDistance = std::max({bottomDistance, distanceMinimum(m_bottomAngle), 1.4});
     updateSpreadSteerFromAngles();
+    if (std::isfinite(steering) && math::IsEqual(steering, m_steering))
+        m_steering = steering;
+    if (std::isfinite(spreading) && math::IsEqual(spreading, m_spreading))
+        m_spreading = spreading;
     notifyBeamChanged();
 }
 

@@ -70,12 +70,18 @@ public:
     // angle (and never below 1.4 m) is raised to that minimum.
     void loadValues(math::Angle topAngle, double topDistance, math::Angle bottomAngle,
                     double bottomDistance) override;
+    void loadValues(math::Angle topAngle, double topDistance, math::Angle bottomAngle, double bottomDistance,
+                    double steering, double spreading) override;
 
     // Derive the aiming angles from steering and spreading, and steering and
     // spreading from the aiming points. They store their results directly,
     // without limits and without a notification. Nothing here.
     virtual void updateAnglesFromSpreadSteer();
     virtual void updateSpreadSteerFromAngles();
+    // Raises a distance below the minimum for its angle (and below 1.4 m) to it, as
+    // loadValues does, so that the values set are the values a saved shape reads back
+    // as; notifies when it changed anything.
+    void raiseDistancesToMinimum();
 
 protected:
     using Lock = std::lock_guard<std::recursive_timed_mutex>;

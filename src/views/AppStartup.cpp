@@ -9,6 +9,7 @@
 #include "src/views/Adapters/ToolbarPositionAdapter.h"
 #include "src/views/MainWindow.h"
 #include "src/views/MyStyle.h"
+#include "src/Utility/WarningMessageBox.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -94,6 +95,53 @@ QString AppStartup::startupProjectPath(const QString& fileOpenEventPath, const Q
     return QString();
 }
 
+QString AppStartup::startupProjectProblem(const QString& fileOpenEventPath, const QStringList& arguments)
+{
+    if (!fileOpenEventPath.isEmpty() || arguments.size() < 2 || arguments.last().startsWith(QLatin1Char('-')))
+        return QString();
+    const QString path = arguments.last();
+    const QFileInfo info(path);
+    if (info.isSymLink() && !info.exists())
+        return QCoreApplication::translate("main", "it is a symbolic link that leads nowhere (a loop or a missing "
+                                                   "target)");
+    if (!info.exists())
+        return QCoreApplication::translate("main", "there is no such file");
+    if (info.isDir())
+        return QCoreApplication::translate("main", "it is a folder");
+    if (!info.isFile())
+        return QCoreApplication::translate("main", "it is not a regular file");
+    return QString(); // opened; a file that then fails to load is reported by the load
+}
+
+QStringList AppStartup::startupWarnings(const QString& fileOpenEventPath, const QStringList& arguments)
+{
+    QStringList warnings;
+    QString keptAs;
+    QStringList lostRecords;
+    if (AppSettings::Instance()->KeepUnreadableFile(&keptAs, &lostRecords)) {
+        QString text = lostRecords.isEmpty()
+                           ? QCoreApplication::translate("main", "The settings could not be read and were reset to "
+                                                                 "their defaults.")
+                           : QCoreApplication::translate("main", "Some settings could not be read (%1) and were "
+                                                                 "reset to their defaults.")
+                                 .arg(lostRecords.join(QStringLiteral(", ")));
+        text += QLatin1Char(' ')
+                + (keptAs.isEmpty()
+                       ? QCoreApplication::translate("main", "The old settings file could not be kept.")
+                       : QCoreApplication::translate("main", "The old settings file was kept as \"%1\".")
+                             .arg(QDir::toNativeSeparators(keptAs)));
+        warnings << text;
+    }
+    const QString problem = startupProjectProblem(fileOpenEventPath, arguments);
+    if (!problem.isEmpty())
+        warnings << QCoreApplication::translate("main", "The project \"%1\" named on the command line could not be "
+                                                        "opened: %2.")
+                        .arg(QDir::toNativeSeparators(arguments.last()), problem);
+    for (const QString& text : warnings)
+        DuskwingLogger::instance()->log(LogLevel::Warning, text);
+    return warnings;
+}
+
 std::unique_ptr<MainWindow> AppStartup::createMainWindow(const QStringList& arguments)
 {
     OrvaleApp* app = OrvaleApp::Get();
@@ -120,9 +168,11 @@ std::unique_ptr<MainWindow> AppStartup::createMainWindow(const QStringList& argu
     LoudspeakerNodeFactory::instance();
 
     auto window = std::make_unique<MainWindow>(nullptr);
-    const QString path = startupProjectPath(app != nullptr ? app->pendingFilePath : QString(), arguments);
+    const QString eventPath = app != nullptr ? app->pendingFilePath : QString();
+    const QString path = startupProjectPath(eventPath, arguments);
     if (!path.isEmpty())
         window->loadFile(path);
+    const QStringList warnings = startupWarnings(eventPath, arguments);
 
     AppThemeAdapter::instance()->handleThemeChanged();
     ToolbarPositionAdapter::instance()->handlePositionChanged();
@@ -130,6 +180,13 @@ std::unique_ptr<MainWindow> AppStartup::createMainWindow(const QStringList& argu
     window->show();
     if (sm_splash)
         sm_splash->finish(window.get());
+    const MainWindow::Choosers& choosers = MainWindow::choosers();
+    for (const QString& text : warnings) {
+        if (choosers.warning)
+            choosers.warning(text, QCoreApplication::translate("main", "WARNING"));
+        else
+            showWarningMessageBox(text, QCoreApplication::translate("main", "WARNING"));
+    }
     return window;
 }
 

@@ -31,12 +31,22 @@ public:
 
     // Style sheet, splash screen, log, catalogue, then the main window; opens the
     // project of a file-open event or of the last argument when that names an existing
-    // file, applies theme and toolbar position and shows the window.
+    // file, applies theme and toolbar position, shows the window and then each of the
+    // start-up warnings once.
     static std::unique_ptr<MainWindow> createMainWindow(const QStringList& arguments);
 
     // The project file to open at start: the file-open event's path, else the last of
     // at least two arguments when it names an existing file, else empty.
     static QString startupProjectPath(const QString& fileOpenEventPath, const QStringList& arguments);
+    // Why the last of at least two arguments, which is no option, names no project
+    // that can be opened (a folder, a missing file, a link that leads nowhere); empty when it can be opened, when it is an option, when
+    // there is no such argument, or when a file-open event's path is taken instead.
+    static QString startupProjectProblem(const QString& fileOpenEventPath, const QStringList& arguments);
+    // What start-up must tell the user, once, each already logged: that "Settings.xml"
+    // could not be read, the settings were reset and where the old file was kept (it
+    // is moved aside now); that the project named as the last argument could not be
+    // opened, and why.
+    static QStringList startupWarnings(const QString& fileOpenEventPath, const QStringList& arguments);
 
     // Destroys the window (which stops the engine message thread), the splash screen,
     // then the application object with its engine. The window may be null.

@@ -5,8 +5,11 @@
 // count of graphics options; the program itself refusing two graphics options and an
 // unknown option.
 #include "support/ProjectFixture.h"
+#include "support/LogCapture.h"
+#include "support/SettingsTestFolder.h"
 
 #include "src/data/Project/ProjectDefinition.h"
+#include "src/data/Settings/AppSettings.h"
 #include "src/views/AppStartup.h"
 #include "src/views/Dashboard/Dashboard.h"
 #include "src/views/MainWindow.h"
@@ -23,6 +26,7 @@
 #include <gtest/gtest.h>
 
 using namespace orvale;
+using orvale::test::LogCapture;
 
 namespace {
 
@@ -244,27 +248,66 @@ TEST(AppStartupTest, ProjectToOpenAndGraphicsOptions)
     QFile file(existing);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
+    const QString loop = temp.filePath("Loop.at");
+    ASSERT_TRUE(QFile::link(temp.filePath("Other.at"), loop));
+    ASSERT_TRUE(QFile::link(loop, temp.filePath("Other.at")));
     struct Case
     {
         QString event;
         QStringList arguments;
         QString expected;
+        QString reason; // why the last argument cannot be opened; empty: nothing to say
     };
     const std::vector<Case> cases = {
-        {"", {"Halvard"}, ""},
-        {"", {"Halvard", existing}, existing},
-        {"", {"Halvard", "--dx"}, ""},
-        {"", {"Halvard", temp.filePath("Missing.at")}, ""},
-        {"/elsewhere/Event.at", {"Halvard", existing}, "/elsewhere/Event.at"},
+        {"", {"Halvard"}, "", ""},
+        {"", {"Halvard", existing}, existing, ""},
+        {"", {"Halvard", "--dx"}, "", ""},
+        {"", {"Halvard", temp.filePath("Missing.at")}, "", "there is no such file"},
+        {"", {"Halvard", temp.path()}, "", "it is a folder"},
+        {"", {"Halvard", loop}, "", "it is a symbolic link that leads nowhere (a loop or a missing target)"},
+        {"/elsewhere/Event.at", {"Halvard", existing}, "/elsewhere/Event.at", ""},
+        {"/elsewhere/Event.at", {"Halvard", temp.path()}, "/elsewhere/Event.at", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
         EXPECT_EQ(AppStartup::startupProjectPath(c.event, c.arguments), c.expected);
+        EXPECT_EQ(AppStartup::startupProjectProblem(c.event, c.arguments), c.reason);
     }
     EXPECT_EQ(AppStartup::countGraphicsOptions(false, false, false), 0);
     EXPECT_EQ(AppStartup::countGraphicsOptions(false, true, false), 1);
     EXPECT_EQ(AppStartup::countGraphicsOptions(true, false, true), 2);
     EXPECT_EQ(AppStartup::countGraphicsOptions(true, true, true), 3);
+}
+
+class AppStartupWarningsTest : public test::SettingsTestFolder
+{
+};
+
+// Settings that could not be read are announced with the place the old file was kept,
+// a project named on the command line that cannot be opened with the reason.
+TEST_F(AppStartupWarningsTest, StartUpTellsOnceOfResetSettingsAndOfAProjectItCannotOpen)
+{
+    writeSettings("<Settings><UI><Theme>Night</UI>");
+    AppSettings::Instance()->Load();
+    QTemporaryDir temp;
+    const QStringList arguments = {"Halvard", temp.path()};
+
+    LogCapture log;
+    const QStringList warnings = AppStartup::startupWarnings(QString(), arguments);
+    ASSERT_EQ(warnings.size(), 2);
+    const QString kept = QDir::toNativeSeparators(settingsPath() + ".bad");
+    EXPECT_EQ(warnings[0], "The settings could not be read and were reset to their defaults. The old settings file "
+                           "was kept as \"" + kept + "\".");
+    EXPECT_EQ(readFile(settingsPath() + ".bad"), "<Settings><UI><Theme>Night</UI>");
+    EXPECT_EQ(warnings[1], "The project \"" + QDir::toNativeSeparators(temp.path())
+                               + "\" named on the command line could not be opened: it is a folder.");
+    for (const QString& text : warnings)
+        EXPECT_TRUE(log.contains("(W): " + text.toStdString()));
+
+    // Once: the settings are not announced again.
+    EXPECT_EQ(AppStartup::startupWarnings(QString(), {"Halvard"}), QStringList());
+    QFile::remove(settingsPath() + ".bad");
+    AppSettings::Instance()->Load();
 }
 
 TEST(AppStartupTest, TheProgramRefusesTwoGraphicsOptionsAndUnknownOptions)

@@ -78,6 +78,15 @@ void Logger::openLogFile(const char* folder)
     if (m_stream.is_open())
     {
         m_logFile = path;
+        if (!m_fileOpenedOnce)
+        {
+            for (const std::string& line : m_earlyLines)
+                m_stream << line << '\n';
+            m_stream.flush();
+            m_stream.clear();
+            m_earlyLines.clear();
+            m_fileOpenedOnce = true;
+        }
     }
     else
     {
@@ -166,6 +175,12 @@ void Logger::writerThread()
             m_stream << line << '\n';
             m_stream.flush();
             m_stream.clear();
+        }
+        else if (!m_fileOpenedOnce)
+        {
+            if (m_earlyLines.size() == kEarlyLines)
+                m_earlyLines.pop_front();
+            m_earlyLines.push_back(line);
         }
         if (m_listener != nullptr)
         {

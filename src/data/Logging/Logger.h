@@ -31,7 +31,10 @@ public:
     bool isReportingToStdOut() const;
 
     // Closes any open file and opens "HalvardApp_<local time>.log" in the folder
-    // ("./" when empty). A null folder only closes the current file.
+    // ("./" when empty). A null folder only closes the current file. The first file
+    // opened in the process begins with the lines delivered before it existed (the
+    // last kEarlyLines of them), so that what start-up logged before the log was
+    // set up is not lost.
     void openLogFile(const char* folder);
     // Folder of the open file with its trailing separator; empty while no file is open.
     std::string logFilePath() const;
@@ -60,6 +63,8 @@ private:
     void writerThread();
     void closeFile(); // lock held
 
+    static constexpr std::size_t kEarlyLines = 1000;
+
     mutable LoggerSynchronizer m_sync;
     bool m_reportToStdOut = false;
     std::string m_logFolder;
@@ -69,6 +74,9 @@ private:
     std::deque<std::unique_ptr<LogRecord>> m_queue;
     bool m_running = true;
     ILogEventListener* m_listener = nullptr;
+    // Lines delivered while no log file had been opened yet; handed to the first one.
+    std::deque<std::string> m_earlyLines;
+    bool m_fileOpenedOnce = false;
 
     // Counters for flush(): lines queued and lines delivered so far.
     std::uint64_t m_queuedCount = 0;

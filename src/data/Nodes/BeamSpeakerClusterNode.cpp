@@ -386,7 +386,8 @@ void BeamSpeakerClusterNode::CopyConstraintValues(const BeamData& data,
     if (loading) {
         constraints->setSmoothing(data.smoothing);
         constraints->loadValues(math::Angle(data.topRearAngle), data.topRearDistance,
-                                math::Angle(data.bottomFrontAngle), data.bottomFrontDistance);
+                                math::Angle(data.bottomFrontAngle), data.bottomFrontDistance, data.steering,
+                                data.spreading);
     } else {
         // The setters write the limited values back; the record keeps its own.
         double angle = data.topRearAngle;

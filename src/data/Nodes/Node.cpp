@@ -294,10 +294,11 @@ bool Node::ReadFromPropertyMap(const PropertyMap& map, const std::string& key, b
 
 std::string Node::DoubleToText(double value)
 {
-    std::ostringstream out;
-    out.imbue(std::locale::classic());
-    out << value;
-    return out.str();
+    // Shortest round-trip form: a saved value comes back bit for bit, so that values
+    // derived from it on load are derived from what the user set.
+    char text[32];
+    const std::to_chars_result result = std::to_chars(text, text + sizeof(text), value);
+    return std::string(text, result.ptr);
 }
 
 Node::TextCursor::TextCursor(const std::string& text)

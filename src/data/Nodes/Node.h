@@ -100,9 +100,10 @@ public:
     static bool ReadFromPropertyMap(const PropertyMap& map, const std::string& key, QColor& out);
     static bool ReadFromPropertyMap(const PropertyMap& map, const std::string& key, bool& out);
 
-    // A double as text with six significant digits, in the C locale whatever the
-    // user's locale. Reading skips leading white space; false (out untouched) when
-    // the text does not start with a number.
+    // A double as the shortest text that reads back as exactly the same double, in
+    // the C locale whatever the user's locale. Reading takes any number of digits
+    // (files written with six significant digits still load), skips leading white
+    // space, and is false (out untouched) when the text does not start with a number.
     static std::string DoubleToText(double value);
     static bool DoubleFromText(const std::string& text, double& out);
 

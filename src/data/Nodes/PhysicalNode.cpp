@@ -5,8 +5,6 @@
 #include <QString>
 
 #include <cmath>
-#include <locale>
-#include <sstream>
 #include <stdexcept>
 
 namespace orvale {
@@ -99,15 +97,14 @@ std::shared_ptr<PhysicalNode> PhysicalNode::FromPropertyMap(const PropertyMap& m
 
 std::string PhysicalNode::MatrixToText(const math::Mat4& matrix)
 {
-    std::ostringstream out;
-    out.imbue(std::locale::classic());
+    std::string out;
     for (std::size_t r = 0; r < 4; ++r) {
-        out << "| ";
+        out += "| ";
         for (std::size_t c = 0; c < 4; ++c)
-            out << matrix(r, c) << ' ';
-        out << '|';
+            out += DoubleToText(matrix(r, c)) + ' ';
+        out += '|';
     }
-    return out.str();
+    return out;
 }
 
 bool PhysicalNode::MatrixFromText(const std::string& text, math::Mat4& out)

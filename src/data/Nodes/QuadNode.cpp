@@ -6,8 +6,6 @@
 #include <QString>
 
 #include <cmath>
-#include <locale>
-#include <sstream>
 #include <stdexcept>
 #include <utility>
 
@@ -237,10 +235,7 @@ void QuadNode::setPosition(const math::Vec3& offset)
 
 std::string QuadNode::VectorToText(const math::Vec3& v)
 {
-    std::ostringstream out;
-    out.imbue(std::locale::classic());
-    out << '(' << v.x << ',' << v.y << ',' << v.z << ')';
-    return out.str();
+    return '(' + DoubleToText(v.x) + ',' + DoubleToText(v.y) + ',' + DoubleToText(v.z) + ')';
 }
 
 bool QuadNode::VectorFromText(const std::string& text, math::Vec3& out)

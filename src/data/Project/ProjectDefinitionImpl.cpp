@@ -10,6 +10,7 @@
 #include "src/export/EaseExport.h"
 
 #include <QDir>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSettings>
@@ -55,19 +56,12 @@ const QString kEarHeight = QStringLiteral("DefaultEarHeight");
 // The defaults written in place of a setting that holds no finite number.
 constexpr double kDefaultTemperature = ProjectSettings::DEFAULT_TEMPERATURE;
 constexpr double kDefaultHumidity = ProjectSettings::DEFAULT_HUMIDITY;
-constexpr double kDefaultZoom = 60.0;
-constexpr double kDefaultFrequencyCenter = 1000.0;
-constexpr double kDefaultLowValue = 80.0;
-constexpr double kDefaultHighValue = 112.0;
+constexpr double kDefaultZoom = ProjectSettings::DEFAULT_ZOOM;
+constexpr double kDefaultFrequencyCenter = ProjectSettings::DEFAULT_SPL_FREQUENCY_CENTER;
+constexpr double kDefaultLowValue = ProjectSettings::DEFAULT_SPL_LOW_VALUE;
+constexpr double kDefaultHighValue = ProjectSettings::DEFAULT_SPL_HIGH_VALUE;
 constexpr double kDefaultEarHeight = ProjectSettings::DEFAULT_EAR_HEIGHT;
 constexpr int kViewCount = 4;
-
-// The lowest and highest band centre the SPL map offers (Hz).
-double BandCentre(bool highest)
-{
-    const QStringList bands = SplTypes::frequencyComboOptions(SplTypes::ThirdOctave);
-    return SplTypes::frequencyToDoubleHz(SplTypes::ThirdOctave, highest ? bands.back() : bands.front());
-}
 
 // Where a node of the file goes: the names from the venue root down to its parent
 // and its position in the parent's list, such as "Venue root/Stage/3".
@@ -88,31 +82,6 @@ void LogError(const QString& text)
 QString ViewKey(const QString& key, int index)
 {
     return key + QString::number(index);
-}
-
-// The text without the characters an XML file cannot carry (control characters other
-// than tab and line breaks, unpaired surrogates, U+FFFE and U+FFFF), so that a saved
-// project always parses again.
-QString XmlText(const QString& text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (int i = 0; i < text.size(); ++i)
-    {
-        const QChar c = text.at(i);
-        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
-        {
-            out.append(c);
-            out.append(text.at(++i));
-            continue;
-        }
-        const ushort u = c.unicode();
-        const bool allowed = (u >= 0x20 || u == 0x09 || u == 0x0A || u == 0x0D) && !c.isSurrogate() && u != 0xFFFE
-                             && u != 0xFFFF;
-        if (allowed)
-            out.append(c);
-    }
-    return out;
 }
 
 QSettings RecentFileStore()
@@ -216,7 +185,7 @@ void ProjectDefinition::Impl::StoreNode(const std::shared_ptr<Node>& node, Hiera
         const std::shared_ptr<HierarchicalFileElement> keyElement =
             element->CreateChildElement(QString::fromStdString(key));
         if (keyElement)
-            keyElement->SetValue(XmlText(QString::fromStdString(value)));
+            keyElement->SetValue(ProjectSettings::storableText(QString::fromStdString(value)));
     }
 
     if (node->children().empty())
@@ -271,7 +240,7 @@ void ProjectDefinition::Impl::AddKeyValue(const QString& key, const QString& tex
         DuskwingLogger::instance()->logStdEx(error, __FILE__, "AddKeyValue", __LINE__);
         throw error;
     }
-    child->SetValue(XmlText(text));
+    child->SetValue(ProjectSettings::storableText(text));
 }
 
 void ProjectDefinition::Impl::AddKeyValue(const QString& key, const math::Vector3T<double>& vector,
@@ -290,7 +259,7 @@ QString ProjectDefinition::Impl::BoolToString(bool value)
 
 QString ProjectDefinition::Impl::NumberToString(double value, double fallback)
 {
-    return QString::number(std::isfinite(value) ? value : fallback, 'g', 6);
+    return QString::number(std::isfinite(value) ? value : fallback, 'g', QLocale::FloatingPointShortest);
 }
 
 // ---------------------------------------------------------------------------------
@@ -336,6 +305,11 @@ bool ProjectDefinition::Impl::Load(const QString& path)
     return loaded;
 }
 
+// One rule for every element: a value the reader cannot use (missing, unreadable or
+// one the settings would refuse) is logged with its key and the setting takes its
+// default. The air model is the exception: absorption, temperature and humidity
+// decide the levels the project predicts, so a default in their place would show
+// other levels than the ones saved, without a word; such a file is refused.
 bool ProjectDefinition::Impl::LoadSettings(const HierarchicalFileElement& project)
 {
     const std::shared_ptr<HierarchicalFileElement> element = project.GetFirstChild(kSettingsElement);
@@ -344,80 +318,76 @@ bool ProjectDefinition::Impl::LoadSettings(const HierarchicalFileElement& projec
     const HierarchicalFileElement& s = *element;
     bool complete = true;
 
-    QString text;
-    if (GetSettingsString(s, kDesigner, text))
-        settings.setDesigner(text);
-    if (GetSettingsString(s, kVersion, text))
-        settings.setVersion(text);
-    if (GetSettingsString(s, kVenueName, text))
-        settings.setVenue(text);
-    if (GetSettingsString(s, kNotes, text))
-        settings.setNotes(text);
+    const auto readText = [&s](const QString& key) {
+        QString text;
+        return GetSettingsString(s, key, text) ? text : QString();
+    };
+    settings.setDesigner(readText(kDesigner));
+    settings.setVersion(readText(kVersion));
+    settings.setVenue(readText(kVenueName));
+    settings.setNotes(readText(kNotes));
 
+    const auto refuseAirModel = [&complete](const QString& key) {
+        LogError(QStringLiteral("Settings %1 cannot be used: it decides the predicted levels, so no default is "
+                                "put in its place")
+                     .arg(key));
+        complete = false;
+    };
     bool flag = false;
     double number = 0.0;
     if (GetSettingsBool(s, kAirAbsorption, flag))
         settings.setAirAbsorptionEnabled(flag);
     else
-        complete = false;
-    if (GetSettingsDouble(s, kTemperature, number, ProjectSettings::MIN_TEMPERATURE, ProjectSettings::MAX_TEMPERATURE))
+        refuseAirModel(kAirAbsorption);
+    if (GetSettingsDouble(s, kTemperature, number, ProjectSettings::isValidTemperature))
         settings.setTemperature(number);
     else
-        complete = false;
-    if (GetSettingsDouble(s, kHumidity, number, ProjectSettings::MIN_HUMIDITY, ProjectSettings::MAX_HUMIDITY))
+        refuseAirModel(kTemperature);
+    if (GetSettingsDouble(s, kHumidity, number, ProjectSettings::isValidHumidity))
         settings.setHumidity(number);
     else
-        complete = false;
+        refuseAirModel(kHumidity);
 
-    // Switches that fall back to on when missing or malformed.
+    // Everything else: the value, or the default when it cannot be used.
     const auto readSwitch = [&s](const QString& key) {
-        bool value = true;
+        bool value = true; // every switch is on by default
         return GetSettingsBool(s, key, value) ? value : true;
+    };
+    const auto readNumber = [&s](const QString& key, bool (*accepts)(double), double fallback) {
+        double value = fallback;
+        return GetSettingsDouble(s, key, value, accepts) ? value : fallback;
     };
     settings.setZoomIsPaired(ProjectSettings::VenueTab, readSwitch(ViewKey(kZoomPaired, 0)));
     settings.setZoomIsPaired(ProjectSettings::SpeakerTab, readSwitch(ViewKey(kZoomPaired, 1)));
     settings.setThrowLinesVisible(readSwitch(kThrowLines));
     settings.setSplVisible(readSwitch(kSplVisibility));
-
-    double earHeight = kDefaultEarHeight;
-    GetSettingsDouble(s, kEarHeight, earHeight, ProjectSettings::MIN_EAR_HEIGHT, ProjectSettings::MAX_EAR_HEIGHT);
-    settings.setEarHeight(earHeight);
+    settings.setEarHeight(readNumber(kEarHeight, ProjectSettings::isValidEarHeight, kDefaultEarHeight));
 
     for (int i = 0; i < kViewCount; ++i)
     {
         const auto view = static_cast<ProjectSettings::View>(i);
-        if (GetSettingsDouble(s, ViewKey(kViewZoom, i), number))
-            settings.setViewZoom(view, number);
-        else
-            complete = false;
+        settings.setViewZoom(view, readNumber(ViewKey(kViewZoom, i), ProjectSettings::isValidZoom, kDefaultZoom));
         math::Vector3T<double> translation;
-        if (GetSettingsVector3D(s, ViewKey(kViewCamera, i), translation))
-            settings.setViewCameraTranslation(view, translation);
-        else
-            complete = false;
+        if (!GetSettingsVector3D(s, ViewKey(kViewCamera, i), translation))
+            translation = math::Vector3T<double>();
+        settings.setViewCameraTranslation(view, translation);
     }
 
-    int mode = 0;
-    if (GetSettingsInt(s, kSplOctaveMode, mode))
+    int mode = SplTypes::VocalBands;
+    if (GetSettingsInt(s, kSplOctaveMode, mode) && !ProjectSettings::isValidOctaveMode(mode))
     {
-        const bool known = mode == SplTypes::Octave || mode == SplTypes::ThirdOctave || mode == SplTypes::AllBands
-                           || mode == SplTypes::VocalBands;
-        settings.setSplOctaveMode(known ? static_cast<SplTypes::Mode>(mode) : SplTypes::VocalBands);
+        LogError(QStringLiteral("Settings %1 value %2 cannot be used").arg(kSplOctaveMode).arg(mode));
+        mode = SplTypes::VocalBands;
     }
-    if (GetSettingsDouble(s, kSplFreqCtr, number, BandCentre(false), BandCentre(true)))
-        settings.setSplFrequencyCenter(number);
-    if (GetSettingsDouble(s, kSplLowValue, number, ProjectSettings::MIN_SPL_LEVEL, ProjectSettings::MAX_SPL_LEVEL))
-        settings.setSplLowValue(number);
-    if (GetSettingsDouble(s, kSplHighValue, number, ProjectSettings::MIN_SPL_LEVEL, ProjectSettings::MAX_SPL_LEVEL))
-        settings.setSplHighValue(number);
-    if (GetSettingsBool(s, kSplAutoAdjustRange, flag))
-        settings.setSplAutoAdjustRange(flag);
-    if (GetSettingsBool(s, kSplRelative, flag))
-        settings.setSplRelative(flag);
-    double resolution = SplTypes::defaultResolution();
-    if (!GetSettingsDouble(s, kSplResolution, resolution) || !SplTypes::isValidResolution(resolution))
-        resolution = SplTypes::defaultResolution();
-    settings.setSplResolution(resolution);
+    settings.setSplOctaveMode(static_cast<SplTypes::Mode>(mode));
+    settings.setSplFrequencyCenter(
+        readNumber(kSplFreqCtr, ProjectSettings::isValidSplFrequencyCenter, kDefaultFrequencyCenter));
+    settings.setSplLowValue(readNumber(kSplLowValue, ProjectSettings::isValidSplLevel, kDefaultLowValue));
+    settings.setSplHighValue(readNumber(kSplHighValue, ProjectSettings::isValidSplLevel, kDefaultHighValue));
+    settings.setSplAutoAdjustRange(readSwitch(kSplAutoAdjustRange));
+    settings.setSplRelative(readSwitch(kSplRelative));
+    settings.setSplResolution(
+        readNumber(kSplResolution, SplTypes::isValidResolution, SplTypes::defaultResolution()));
 
     return complete;
 }
@@ -560,17 +530,14 @@ bool ProjectDefinition::Impl::GetSettingsDouble(const HierarchicalFileElement& s
 }
 
 bool ProjectDefinition::Impl::GetSettingsDouble(const HierarchicalFileElement& settingsElement, const QString& key,
-                                                double& value, double minimum, double maximum)
+                                                double& value, bool (*accepts)(double))
 {
     double number = 0.0;
     if (!GetSettingsDouble(settingsElement, key, number))
         return false;
-    if (number < minimum || number > maximum)
+    if (!accepts(number))
     {
-        LogError(QStringLiteral("Settings %1 value %2 lies outside %3 to %4")
-                     .arg(key, QString::number(number))
-                     .arg(minimum)
-                     .arg(maximum));
+        LogError(QStringLiteral("Settings %1 value %2 cannot be used").arg(key, NumberToString(number, number)));
         return false;
     }
     value = number;

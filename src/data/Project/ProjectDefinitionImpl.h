@@ -45,7 +45,8 @@ public:
     static void AddKeyValue(const QString& key, const math::Vector3T<double>& vector,
                             HierarchicalFileElement& element);
     static QString BoolToString(bool value);
-    // 6 significant digits, locale-neutral; a non-finite value is written as fallback.
+    // The shortest text that reads back as the same double, locale-neutral; a
+    // non-finite value is written as fallback.
     static QString NumberToString(double value, double fallback);
 
     // Reading the project file.
@@ -62,9 +63,9 @@ public:
     static bool GetSettingsBool(const HierarchicalFileElement& settings, const QString& key, bool& value);
     // Only finite numbers are accepted; value is left as it was on failure.
     static bool GetSettingsDouble(const HierarchicalFileElement& settings, const QString& key, double& value);
-    // The same, also refusing (logged) a number outside minimum..maximum.
+    // The same, also refusing (logged) a number the settings do not accept.
     static bool GetSettingsDouble(const HierarchicalFileElement& settings, const QString& key, double& value,
-                                  double minimum, double maximum);
+                                  bool (*accepts)(double));
     static bool GetSettingsInt(const HierarchicalFileElement& settings, const QString& key, int& value);
     static bool GetSettingsVector3D(const HierarchicalFileElement& settings, const QString& key,
                                     math::Vector3T<double>& value);

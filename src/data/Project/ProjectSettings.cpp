@@ -1,8 +1,12 @@
 #include "src/data/Project/ProjectSettings.h"
 
 #include "acoustics/math/MathUtil.h"
+#include "src/data/Logging/DuskwingLogger.h"
+
+#include <QLocale>
 
 #include <array>
+#include <cmath>
 
 namespace orvale {
 
@@ -21,6 +25,37 @@ bool IsValidTab(ProjectSettings::Tab tab)
     return tab >= 0 && tab < kTabCount;
 }
 
+bool InRange(double value, double lowest, double highest)
+{
+    return std::isfinite(value) && value >= lowest && value <= highest;
+}
+
+// Logs a refused value; true when the value was refused.
+bool Refused(bool valid, const char* setting, const QString& value)
+{
+    if (!valid)
+        DuskwingLogger::instance()->log(
+            LogLevel::Warning, QStringLiteral("Project setting %1 refused the value %2").arg(QLatin1String(setting), value));
+    return !valid;
+}
+
+bool Refused(bool valid, const char* setting, double value)
+{
+    return !valid && Refused(false, setting, QString::number(value, 'g', QLocale::FloatingPointShortest));
+}
+
+// The storable form of a text setter's argument; logs when characters were dropped.
+QString Storable(const char* setting, const QString& text)
+{
+    QString storable = ProjectSettings::storableText(text);
+    if (storable.size() != text.size())
+        DuskwingLogger::instance()->log(
+            LogLevel::Warning, QStringLiteral("Project setting %1 dropped %2 characters a project file cannot hold")
+                                   .arg(QLatin1String(setting))
+                                   .arg(text.size() - storable.size()));
+    return storable;
+}
+
 } // namespace
 
 struct ProjectSettings::Impl
@@ -32,15 +67,15 @@ struct ProjectSettings::Impl
     bool airAbsorptionEnabled = DEFAULT_AIRLOSS;
     double temperature = DEFAULT_TEMPERATURE;
     double humidity = DEFAULT_HUMIDITY;
-    std::array<double, kViewCount> viewZoom{60.0, 60.0, 60.0, 60.0};
+    std::array<double, kViewCount> viewZoom{DEFAULT_ZOOM, DEFAULT_ZOOM, DEFAULT_ZOOM, DEFAULT_ZOOM};
     std::array<math::Vector3T<double>, kViewCount> viewCameraTranslation{};
     std::array<bool, kTabCount> zoomIsPaired{true, true};
     bool splAutocalculate = false;
     bool splVisible = true;
     SplTypes::Mode splOctaveMode = SplTypes::VocalBands;
-    double splFrequencyCenter = 1000.0;
-    double splLowValue = 80.0;
-    double splHighValue = 112.0;
+    double splFrequencyCenter = DEFAULT_SPL_FREQUENCY_CENTER;
+    double splLowValue = DEFAULT_SPL_LOW_VALUE;
+    double splHighValue = DEFAULT_SPL_HIGH_VALUE;
     bool splAutoAdjustRange = true;
     bool splRelative = true;
     double splResolution = SplTypes::defaultResolution();
@@ -56,6 +91,79 @@ ProjectSettings::ProjectSettings()
 
 ProjectSettings::~ProjectSettings() = default;
 
+bool ProjectSettings::isValidTemperature(double celsius)
+{
+    return InRange(celsius, MIN_TEMPERATURE, MAX_TEMPERATURE);
+}
+
+bool ProjectSettings::isValidHumidity(double percent)
+{
+    return InRange(percent, MIN_HUMIDITY, MAX_HUMIDITY);
+}
+
+bool ProjectSettings::isValidZoom(double zoom)
+{
+    return std::isfinite(zoom);
+}
+
+bool ProjectSettings::isValidCameraTranslation(const math::Vector3T<double>& translation)
+{
+    return std::isfinite(translation.x) && std::isfinite(translation.y) && std::isfinite(translation.z);
+}
+
+bool ProjectSettings::isValidOctaveMode(int mode)
+{
+    return mode == SplTypes::Octave || mode == SplTypes::ThirdOctave || mode == SplTypes::AllBands
+           || mode == SplTypes::VocalBands;
+}
+
+double ProjectSettings::highestSplFrequencyCenter()
+{
+    const QStringList bands = SplTypes::frequencyComboOptions(SplTypes::ThirdOctave);
+    return SplTypes::frequencyToDoubleHz(SplTypes::ThirdOctave, bands.back());
+}
+
+bool ProjectSettings::isValidSplFrequencyCenter(double hz)
+{
+    return InRange(hz, MIN_SPL_FREQUENCY_CENTER, highestSplFrequencyCenter());
+}
+
+bool ProjectSettings::isValidSplLevel(double db)
+{
+    return InRange(db, MIN_SPL_LEVEL, MAX_SPL_LEVEL);
+}
+
+bool ProjectSettings::isValidEarHeight(double metres)
+{
+    return InRange(metres, MIN_EAR_HEIGHT, MAX_EAR_HEIGHT);
+}
+
+QString ProjectSettings::storableText(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i)
+    {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+        {
+            out.append(c);
+            out.append(text.at(++i));
+            continue;
+        }
+        // A carriage return would come back as a line feed: the XML reader turns
+        // every line end into one.
+        const ushort u = c.unicode();
+        const bool allowed = (u >= 0x20 || u == 0x09 || u == 0x0A) && !c.isSurrogate() && u != 0xFFFE && u != 0xFFFF;
+        if (allowed)
+            out.append(c);
+    }
+    // The reader drops a text that is blank through and through.
+    if (out.trimmed().isEmpty())
+        out.clear();
+    return out;
+}
+
 QString ProjectSettings::version() const
 {
     return m_impl->version;
@@ -63,9 +171,10 @@ QString ProjectSettings::version() const
 
 void ProjectSettings::setVersion(const QString& version)
 {
-    if (version == m_impl->version)
+    const QString storable = Storable("version", version);
+    if (storable == m_impl->version)
         return;
-    m_impl->version = version;
+    m_impl->version = storable;
     emit settingsChanged();
 }
 
@@ -76,9 +185,10 @@ QString ProjectSettings::venue() const
 
 void ProjectSettings::setVenue(const QString& venue)
 {
-    if (venue == m_impl->venue)
+    const QString storable = Storable("venue", venue);
+    if (storable == m_impl->venue)
         return;
-    m_impl->venue = venue;
+    m_impl->venue = storable;
     emit settingsChanged();
 }
 
@@ -89,9 +199,10 @@ QString ProjectSettings::designer() const
 
 void ProjectSettings::setDesigner(const QString& designer)
 {
-    if (designer == m_impl->designer)
+    const QString storable = Storable("designer", designer);
+    if (storable == m_impl->designer)
         return;
-    m_impl->designer = designer;
+    m_impl->designer = storable;
     emit settingsChanged();
 }
 
@@ -104,7 +215,7 @@ void ProjectSettings::setNotes(const QString& notes)
 {
     if (notes == m_impl->notes)
         return;
-    m_impl->notes = QString(notes).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    m_impl->notes = Storable("notes", QString(notes).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     emit settingsChanged();
 }
 
@@ -129,7 +240,7 @@ double ProjectSettings::temperature() const
 
 void ProjectSettings::setTemperature(double celsius)
 {
-    if (math::IsEqual(celsius, m_impl->temperature))
+    if (Refused(isValidTemperature(celsius), "temperature", celsius) || math::IsEqual(celsius, m_impl->temperature))
         return;
     m_impl->temperature = celsius;
     emit temperatureChanged();
@@ -143,7 +254,7 @@ double ProjectSettings::humidity() const
 
 void ProjectSettings::setHumidity(double percent)
 {
-    if (math::IsEqual(percent, m_impl->humidity))
+    if (Refused(isValidHumidity(percent), "humidity", percent) || math::IsEqual(percent, m_impl->humidity))
         return;
     m_impl->humidity = percent;
     emit humidityChanged();
@@ -157,7 +268,8 @@ double ProjectSettings::viewZoom(View view) const
 
 void ProjectSettings::setViewZoom(View view, double zoom)
 {
-    if (!IsValidView(view) || m_impl->clearing || math::IsEqual(zoom, m_impl->viewZoom[view]))
+    if (!IsValidView(view) || m_impl->clearing || Refused(isValidZoom(zoom), "view zoom", zoom)
+        || math::IsEqual(zoom, m_impl->viewZoom[view]))
         return;
     m_impl->viewZoom[view] = zoom;
     emit settingsChanged();
@@ -172,6 +284,12 @@ void ProjectSettings::setViewCameraTranslation(View view, const math::Vector3T<d
 {
     if (!IsValidView(view) || m_impl->clearing)
         return;
+    if (!isValidCameraTranslation(translation))
+    {
+        Refused(false, "view camera translation",
+                QStringLiteral("(%1,%2,%3)").arg(translation.x).arg(translation.y).arg(translation.z));
+        return;
+    }
     const math::Vector3T<double>& stored = m_impl->viewCameraTranslation[view];
     if (math::IsEqual(translation.x, stored.x) && math::IsEqual(translation.y, stored.y)
         && math::IsEqual(translation.z, stored.z))
@@ -227,6 +345,11 @@ SplTypes::Mode ProjectSettings::splOctaveMode() const
 
 void ProjectSettings::setSplOctaveMode(SplTypes::Mode mode)
 {
+    if (!isValidOctaveMode(mode))
+    {
+        Refused(false, "SPL octave mode", QString::number(static_cast<int>(mode)));
+        return;
+    }
     m_impl->splOctaveMode = mode;
 }
 
@@ -237,6 +360,8 @@ double ProjectSettings::splFrequencyCenter() const
 
 void ProjectSettings::setSplFrequencyCenter(double hz)
 {
+    if (Refused(isValidSplFrequencyCenter(hz), "SPL frequency centre", hz))
+        return;
     m_impl->splFrequencyCenter = hz;
 }
 
@@ -247,6 +372,8 @@ double ProjectSettings::splLowValue() const
 
 void ProjectSettings::setSplLowValue(double db)
 {
+    if (Refused(isValidSplLevel(db), "SPL low value", db))
+        return;
     m_impl->splLowValue = db;
 }
 
@@ -257,6 +384,8 @@ double ProjectSettings::splHighValue() const
 
 void ProjectSettings::setSplHighValue(double db)
 {
+    if (Refused(isValidSplLevel(db), "SPL high value", db))
+        return;
     m_impl->splHighValue = db;
 }
 
@@ -287,6 +416,8 @@ double ProjectSettings::splResolution() const
 
 void ProjectSettings::setSplResolution(double metres)
 {
+    if (Refused(SplTypes::isValidResolution(metres), "SPL resolution", metres))
+        return;
     m_impl->splResolution = metres;
 }
 
@@ -311,8 +442,7 @@ double ProjectSettings::earHeight() const
 
 void ProjectSettings::setEarHeight(double metres)
 {
-    // Exact comparison: a NaN on either side counts as a change.
-    if (metres == m_impl->earHeight)
+    if (Refused(isValidEarHeight(metres), "ear height", metres) || metres == m_impl->earHeight)
         return;
     m_impl->earHeight = metres;
     emit settingsChanged();

@@ -54,6 +54,36 @@ public:
     static constexpr double MAX_EAR_HEIGHT = 100.0;
     static constexpr double MIN_SPL_LEVEL = 36.0; // dB
     static constexpr double MAX_SPL_LEVEL = 132.0;
+    static constexpr double DEFAULT_ZOOM = 60.0;
+    static constexpr double DEFAULT_SPL_FREQUENCY_CENTER = 1000.0; // Hz
+    // The lowest centre frequency the SPL map takes (the highest is its highest band).
+    static constexpr double MIN_SPL_FREQUENCY_CENTER = 5.0; // Hz
+    static constexpr double DEFAULT_SPL_LOW_VALUE = 80.0;          // dB
+    static constexpr double DEFAULT_SPL_HIGH_VALUE = 112.0;        // dB
+
+    // What a setting may hold: the setters refuse anything else (the stored value
+    // stays, the refusal is logged) and the project reader takes nothing else, so
+    // that every project the model holds can be saved and opened again unchanged.
+    // Numbers: finite and inside the ranges above; the SPL centre frequency lies
+    // between MIN_SPL_FREQUENCY_CENTER and the highest band the SPL map offers; the
+    // SPL resolution is one of the grid
+    // steps; the octave mode one of the four modes. Texts: no character that an XML
+    // file cannot carry (see storableText).
+    static bool isValidTemperature(double celsius);
+    static bool isValidHumidity(double percent);
+    static bool isValidZoom(double zoom);
+    static bool isValidCameraTranslation(const math::Vector3T<double>& translation);
+    static bool isValidOctaveMode(int mode);
+    static bool isValidSplFrequencyCenter(double hz);
+    static bool isValidSplLevel(double db);
+    static bool isValidEarHeight(double metres);
+    // The highest centre frequency the SPL map offers (Hz).
+    static double highestSplFrequencyCenter();
+    // The text without the characters an XML file cannot carry (control characters
+    // other than tab and line feed, carriage returns, unpaired surrogates, U+FFFE and
+    // U+FFFF); a text blank through and through (which the reader drops) becomes
+    // empty. The text setters store this form and log what they dropped.
+    static QString storableText(const QString& text);
 
     ProjectSettings();
     ~ProjectSettings() override;
@@ -71,6 +101,7 @@ public:
     // Stores the text with every "\r\n" turned into "\n" when the given text differs
     // from the stored one.
     void setNotes(const QString& notes);
+    // The four texts are stored in their storable form (see storableText).
 
     bool airAbsorptionEnabled() const;
     void setAirAbsorptionEnabled(bool enabled);
@@ -110,7 +141,7 @@ public:
     void setSplAutoAdjustRange(bool on);
     bool splRelative() const;
     void setSplRelative(bool on);
-    // Grid step in metres; stored as given.
+    // Grid step in metres: 0.5, 1 or 2.
     double splResolution() const;
     void setSplResolution(double metres);
 

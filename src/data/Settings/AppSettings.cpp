@@ -61,4 +61,9 @@ void AppSettings::Load()
     m_impl->Load();
 }
 
+bool AppSettings::KeepUnreadableFile(QString* keptAs, QStringList* lostRecords)
+{
+    return m_impl->KeepUnreadableFile(keptAs, lostRecords);
+}
+
 } // namespace orvale

@@ -6,6 +6,7 @@
 #include "src/data/Settings/WindowSettings.h"
 
 #include <QObject>
+#include <QStringList>
 #include <QString>
 
 #include <memory>
@@ -44,6 +45,14 @@ public slots:
 
     // Reads the file again.
     void Load();
+
+    // After a load that could not use all of "Settings.xml": moves the file aside as
+    // "Settings.xml.bad" at once (instead of at the next save), so that the user can
+    // be told where it is, and returns true. keptAs receives the path it was kept
+    // under (empty when it could not be moved; logged), lostRecords the names of the
+    // records that were skipped (empty when the whole file was refused and every
+    // setting has its default). False, with nothing moved, after a clean load.
+    bool KeepUnreadableFile(QString* keptAs, QStringList* lostRecords);
 
 private:
     AppSettings();

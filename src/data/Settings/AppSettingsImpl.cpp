@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QXmlStreamReader>
 
 #include <new>
 
@@ -150,12 +151,22 @@ void AppSettings::Impl::Load()
 {
     m_loading = true;
     const QString path = SettingsFilePath();
-    const auto file = HierarchicalFile::CreateFromFile(path);
+    auto file = HierarchicalFile::CreateFromFile(path);
     m_unreadableFile = false;
+    m_lostRecords.clear();
+    if (!file && QFileInfo::exists(path))
+    {
+        // One damaged record costs that record only, where it can be cut out cleanly.
+        const QString mended = WithoutUnreadableRecords(path);
+        if (!mended.isNull())
+            file = HierarchicalFile::CreateFromString(mended);
+        if (!file)
+            m_lostRecords.clear();
+        m_unreadableFile = true;
+    }
     if (!file)
     {
         logError(QStringLiteral("Unable to read settings file"));
-        m_unreadableFile = QFileInfo::exists(path);
     }
     else
     {
@@ -304,7 +315,68 @@ AppSettings::Impl::ElementPtr AppSettings::Impl::AddKeyValue(const QString& key,
     return element;
 }
 
-bool AppSettings::Impl::KeepUnreadableFile()
+QString AppSettings::Impl::WithoutUnreadableRecords(const QString& path)
+{
+    QFile device(path);
+    if (!device.open(QIODevice::ReadOnly))
+        return QString();
+    QString text = QString::fromUtf8(device.readAll());
+    // Each pass cuts out the record in which the reader stopped; a file with more
+    // damaged records than this is not worth mending.
+    constexpr int kMaxRecordsLost = 8;
+    for (int pass = 0; pass <= kMaxRecordsLost; ++pass)
+    {
+        QXmlStreamReader reader(text);
+        int depth = 0;
+        int recordStart = -1;
+        QString recordName;
+        while (!reader.atEnd())
+        {
+            const QXmlStreamReader::TokenType token = reader.readNext();
+            if (reader.hasError())
+                break;
+            if (token == QXmlStreamReader::StartElement && ++depth == 2)
+            {
+                // The reader stands just past the tag's '>'; no '<' lies inside a tag.
+                recordStart = text.lastIndexOf(QLatin1Char('<'), static_cast<int>(reader.characterOffset()) - 1);
+                recordName = reader.qualifiedName().toString();
+            }
+            else if (token == QXmlStreamReader::EndElement && depth-- == 2)
+                recordStart = -1;
+        }
+        if (!reader.hasError())
+            return pass == 0 ? QString() : text;
+        if (recordStart < 0 || depth < 2)
+            return QString(); // the damage lies outside any record
+        const QString closing = QStringLiteral("</%1>").arg(recordName);
+        const int end = text.indexOf(closing, static_cast<int>(reader.characterOffset()));
+        if (end < 0)
+            return QString();
+        logError(QStringLiteral("Settings record %1 could not be read (%2) and was skipped")
+                     .arg(recordName, reader.errorString()));
+        m_lostRecords << recordName;
+        text.remove(recordStart, end + closing.size() - recordStart);
+    }
+    return QString();
+}
+
+bool AppSettings::Impl::KeepUnreadableFile(QString* keptAs, QStringList* lostRecords)
+{
+    if (!m_unreadableFile)
+        return false;
+    if (lostRecords != nullptr)
+        *lostRecords = m_lostRecords;
+    const bool moved = MoveUnreadableFileAside();
+    if (moved)
+        m_unreadableFile = false;
+    else
+        logError(QStringLiteral("Unable to keep the unreadable settings file as %1.bad").arg(SettingsFilePath()));
+    if (keptAs != nullptr)
+        *keptAs = moved ? SettingsFilePath() + QStringLiteral(".bad") : QString();
+    return true;
+}
+
+bool AppSettings::Impl::MoveUnreadableFileAside()
 {
     const QString path = SettingsFilePath();
     const QString kept = path + QStringLiteral(".bad");
@@ -393,7 +465,7 @@ void AppSettings::Impl::WriteFile()
 
     if (m_unreadableFile)
     {
-        if (!KeepUnreadableFile())
+        if (!MoveUnreadableFileAside())
         {
             logError(QStringLiteral("Unable to write settings file"));
             return;

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <map>
 #include <memory>
@@ -35,6 +36,7 @@ public:
     static constexpr quint16 kDefaultDspPort = 10003;
 
     void Load();
+    bool KeepUnreadableFile(QString* keptAs, QStringList* lostRecords);
 
     // Folder and full path of "Settings.xml".
     static QString SettingsFolder();
@@ -58,7 +60,11 @@ private:
     ElementPtr AddSettingsCategory(const QString& name, HierarchicalFileElement& parent);
     ElementPtr AddKeyValue(const QString& key, const QString& value, HierarchicalFileElement* parent);
     // Moves an unreadable settings file aside before it is replaced.
-    bool KeepUnreadableFile();
+    bool MoveUnreadableFileAside();
+    // The file's text without the records (children of the root) in which it does
+    // not parse, when each of them can be cut out whole and the rest then parses;
+    // their names go to m_lostRecords. Null when that does not mend it.
+    QString WithoutUnreadableRecords(const QString& path);
 
     static QString BoolToString(bool value);
     static QString GetSettingsString(const QString& key, const HierarchicalFileElement& element);
@@ -74,6 +80,8 @@ private:
     // The last load found a file it could not use; it is kept as "Settings.xml.bad"
     // before the next save replaces it.
     bool m_unreadableFile = false;
+    // The records the last load skipped because they did not parse.
+    QStringList m_lostRecords;
 };
 
 } // namespace orvale

@@ -8,7 +8,56 @@
 
 #include <map>
 
+#ifdef _WIN32
+#include <winsock2.h>
+#else
+#include <cerrno>
+#include <sys/socket.h>
+#endif
+
 namespace orvale {
+
+namespace {
+
+// What the receiver's side of the connection holds, looked at without taking it.
+enum class PeerState
+{
+    Data,    // bytes to read
+    Closed,  // the receiver closed its side in order
+    Reset,   // the connection was reset or broke
+    Nothing  // no news (a spurious wake-up)
+};
+
+PeerState PeekPeer(qintptr descriptor)
+{
+    char byte = 0;
+#ifdef _WIN32
+    const int got = ::recv(static_cast<SOCKET>(descriptor), &byte, 1, MSG_PEEK);
+    if (got > 0)
+        return PeerState::Data;
+    if (got == 0)
+        return PeerState::Closed;
+    return WSAGetLastError() == WSAEWOULDBLOCK ? PeerState::Nothing : PeerState::Reset;
+#else
+    const ssize_t got = ::recv(static_cast<int>(descriptor), &byte, 1, MSG_PEEK);
+    if (got > 0)
+        return PeerState::Data;
+    if (got == 0)
+        return PeerState::Closed;
+    return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? PeerState::Nothing : PeerState::Reset;
+#endif
+}
+
+bool ShutSendingSide(qintptr descriptor)
+{
+#ifdef _WIN32
+    return ::shutdown(static_cast<SOCKET>(descriptor), SD_SEND) == 0;
+#else
+    return ::shutdown(static_cast<int>(descriptor), SHUT_WR) == 0;
+#endif
+}
+
+} // namespace
 
 VtxFileTransferer::VtxFileTransferer(QObject* parent) : AdapterBase(parent)
 {
@@ -16,10 +65,20 @@ VtxFileTransferer::VtxFileTransferer(QObject* parent) : AdapterBase(parent)
     m_stallTimer.setSingleShot(true);
     m_stallTimer.setInterval(kStallTimeoutMs);
     connect(&m_stallTimer, &QTimer::timeout, this, [this] {
+        const int seconds = (m_stallTimer.interval() + 999) / 1000;
         if (m_phase == Phase::Sending)
-            Finish(false, tr("sending stopped: %1 of %2 bytes sent").arg(m_bytesSent).arg(m_buffer.size()));
+            Finish(false, tr("sending stopped for %1 s: %2 of %3 bytes sent")
+                              .arg(seconds)
+                              .arg(m_bytesSent)
+                              .arg(m_buffer.size()));
+        else if (m_phase == Phase::Closing)
+            Finish(false, tr("all %1 bytes were sent, but Vantix Composer did not close the connection within "
+                             "%2 s, so it is not known whether it received them")
+                              .arg(m_buffer.size())
+                              .arg(seconds));
     });
     connect(&m_socket, &QTcpSocket::bytesWritten, this, &VtxFileTransferer::onBytesWritten);
+    connect(&m_socket, &QTcpSocket::readyRead, this, &VtxFileTransferer::onPeerActivity);
     connect(&m_socket, &QTcpSocket::errorOccurred, this, &VtxFileTransferer::onSocketError);
     connect(&m_socket, &QTcpSocket::disconnected, this, &VtxFileTransferer::onDisconnected);
 }
@@ -42,8 +101,10 @@ void VtxFileTransferer::transferVtxFile(QString text)
     m_phase = Phase::Connecting;
     m_checksLeft = kChecks;
     m_bytesSent = 0;
+    // Unbuffered: the socket then leaves what arrives to onPeerActivity, which tells
+    // a reset from an orderly close (the buffered socket reports both alike).
     m_socket.connectToHost(QHostAddress(QHostAddress::LocalHost), AppSettings::Instance()->GetDspPort(),
-                           QIODevice::ReadWrite);
+                           QIODevice::ReadWrite | QIODevice::Unbuffered);
     QTimer::singleShot(kCheckIntervalMs, this, &VtxFileTransferer::doTransfer);
     m_buffer = text.toUtf8();
 }
@@ -60,7 +121,14 @@ void VtxFileTransferer::doTransfer()
             QTimer::singleShot(kCheckIntervalMs, this, &VtxFileTransferer::doTransfer);
             return;
         }
-        Finish(false, SocketErrorText(m_socket.error()));
+        QString reason = SocketErrorText(m_socket.error());
+        // The socket layer connects again by itself when the other side resets a
+        // connection while it is being set up; it then never leaves this state.
+        if (m_socket.state() == QAbstractSocket::ConnectingState)
+            reason = tr("no connection within %1 s: Vantix Composer did not accept it or dropped it at once (%2)")
+                         .arg(kChecks * kCheckIntervalMs / 1000)
+                         .arg(reason);
+        Finish(false, reason);
         return;
     }
 
@@ -81,33 +149,78 @@ void VtxFileTransferer::doTransfer()
     // A socket error reported from inside write has already ended the transfer.
     if (m_phase != Phase::Sending)
         return;
+    m_bytesSent = m_buffer.size() - m_socket.bytesToWrite();
     m_stallTimer.start();
-    // Closes once everything queued has gone out; onDisconnected decides.
-    m_socket.disconnectFromHost();
+    CloseWhenSent();
 }
 
 void VtxFileTransferer::onBytesWritten(qint64 count)
 {
     if (m_phase != Phase::Sending)
         return;
-    m_bytesSent += count;
+    m_bytesSent = m_buffer.size() - m_socket.bytesToWrite();
+    if (count > 0)
+        m_stallTimer.start();
+    CloseWhenSent();
+}
+
+void VtxFileTransferer::CloseWhenSent()
+{
+    if (m_phase != Phase::Sending || m_socket.bytesToWrite() > 0)
+        return;
+    m_bytesSent = m_buffer.size();
+    if (!ShutSendingSide(m_socket.socketDescriptor()))
+    {
+        Finish(false, tr("the connection could not be closed after sending"));
+        return;
+    }
+    m_phase = Phase::Closing;
     m_stallTimer.start();
+}
+
+void VtxFileTransferer::onPeerActivity()
+{
+    if (m_phase == Phase::Idle)
+        return;
+    char discard[4096];
+    switch (PeekPeer(m_socket.socketDescriptor()))
+    {
+    case PeerState::Data:
+    case PeerState::Nothing:
+        // Nothing is expected from the receiver: what it sends is dropped. Reading
+        // what is there also lets the socket report the next arrival.
+        m_socket.read(discard, qBound<qint64>(1, m_socket.bytesAvailable(), sizeof(discard)));
+        return;
+    case PeerState::Closed:
+        if (m_phase == Phase::Closing)
+        {
+            Finish(true, QString::number(m_bytesSent));
+            return;
+        }
+        Finish(false, tr("Vantix Composer closed the connection after %1 of %2 bytes")
+                          .arg(m_bytesSent)
+                          .arg(m_buffer.size()));
+        return;
+    case PeerState::Reset:
+        Finish(false, tr("Vantix Composer reset the connection after %1 of %2 bytes were sent")
+                          .arg(m_bytesSent)
+                          .arg(m_buffer.size()));
+        return;
+    }
 }
 
 void VtxFileTransferer::onSocketError(QAbstractSocket::SocketError error)
 {
     // While connecting, the timed checks report the error.
-    if (m_phase == Phase::Sending)
+    if (m_phase == Phase::Sending || m_phase == Phase::Closing)
         Finish(false, SocketErrorText(error));
 }
 
 void VtxFileTransferer::onDisconnected()
 {
-    if (m_phase != Phase::Sending)
-        return;
-    if (m_bytesSent == m_buffer.size())
-        Finish(true, QString::number(m_bytesSent));
-    else
+    // The orderly end is seen by onPeerActivity; a connection that goes otherwise
+    // while sending or waiting for the close has failed.
+    if (m_phase == Phase::Sending || m_phase == Phase::Closing)
         Finish(false, tr("connection closed after %1 of %2 bytes").arg(m_bytesSent).arg(m_buffer.size()));
 }
 
@@ -119,11 +232,14 @@ void VtxFileTransferer::Finish(bool wasSuccessful, const QString& message)
     m_socket.abort();
     m_checksLeft = kChecks;
     m_buffer.clear();
-    if (!wasSuccessful)
-    {
-        const QString line = QStringLiteral("Sending beam data to the DSP software failed: %1").arg(message);
-        DuskwingLogger::instance()->log(LogLevel::Warning, line);
-    }
+    if (wasSuccessful)
+        DuskwingLogger::instance()->log(
+            LogLevel::Info, QStringLiteral("Beam data sent: Vantix Composer received all %1 bytes and closed the "
+                                           "connection (whether it applied them, it does not say)")
+                                .arg(message));
+    else
+        DuskwingLogger::instance()->log(LogLevel::Warning,
+                                        QStringLiteral("Sending beam data to the DSP software failed: %1").arg(message));
     emit transferCompleted(wasSuccessful, message);
     // Cleared only now, so that a new transfer started from a slot of the signal
     // is ignored.

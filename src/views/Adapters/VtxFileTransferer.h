@@ -16,10 +16,16 @@ namespace orvale {
 // connection ends it. The connection is checked 1, 2 and 3 s after the start;
 // once it stands, the whole text is written and the connection closed.
 //
-// transferCompleted reports every started transfer exactly once. Success means that
-// every byte was handed to the system and the connection was closed after them;
-// no connection by the third check, a socket error while sending, or a send that
-// makes no progress for kStallTimeoutMs is a failure, and the connection is dropped.
+// transferCompleted reports every started transfer exactly once. The protocol has no
+// acknowledgement, so the one proof of delivery is the close: once every byte is
+// out, the sending side is shut and the DSP software, which reads up to that end,
+// closes its side in turn. Success therefore means that the DSP software took in
+// the whole document and ended the connection in order; it cannot mean that the
+// document was understood or applied there. Everything else is a failure with its
+// reason, and the connection is dropped: no connection by the third check; the
+// receiver resetting or closing the connection before that orderly close; any
+// socket error; a send that makes no progress, or a close that does not come, for
+// the stall time-out.
 // One transfer at a time: a call while one runs is ignored.
 //
 // Owned by the speaker adapter (by value, no Qt parent). UI thread only: it works on
@@ -29,7 +35,8 @@ class VtxFileTransferer : public AdapterBase
     Q_OBJECT
 
 public:
-    // How long a started send may go without any byte leaving before it fails.
+    // How long a started send may go without any byte leaving, or without the
+    // receiver's close once everything has left, before it fails.
     static constexpr int kStallTimeoutMs = 10000;
 
     explicit VtxFileTransferer(QObject* parent = nullptr);
@@ -38,6 +45,8 @@ public:
     // Starts sending the text; ignored (no signal) while a transfer is in progress.
     void transferVtxFile(QString text);
     bool isTransferInProgress() const { return m_transferInProgress; }
+    // Replaces kStallTimeoutMs for the next transfers (tests shorten it).
+    void setStallTimeoutMs(int milliseconds) { m_stallTimer.setInterval(milliseconds); }
 
 signals:
     // On success the message is the number of bytes sent, in decimal; on failure
@@ -53,12 +62,18 @@ private:
     {
         Idle,
         Connecting,
-        Sending
+        Sending,
+        // Every byte is out and the sending side shut: waiting for the receiver's close.
+        Closing
     };
 
     void onBytesWritten(qint64 count);
     void onSocketError(QAbstractSocket::SocketError error);
     void onDisconnected();
+    // The receiver sent something, closed or reset the connection.
+    void onPeerActivity();
+    // Once nothing waits to be written: shuts the sending side and waits for the close.
+    void CloseWhenSent();
     // Drops the connection, resets and reports.
     void Finish(bool wasSuccessful, const QString& message);
 

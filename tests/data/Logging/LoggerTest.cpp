@@ -1,5 +1,6 @@
 #include "src/data/Logging/DuskwingLogger.h"
 #include "src/data/Logging/Logger.h"
+#include "src/data/Settings/AppSettings.h"
 #include "support/LogCapture.h"
 #include "support/ReadOnlyFolder.h"
 
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -359,4 +361,59 @@ TEST(LoggerExit, EveryQueuedLineIsWrittenAtExit)
     const auto lines = readLines((dir.path() + "/" + files.first()).toStdString());
     ASSERT_EQ(lines.size(), 5000u);
     EXPECT_NE(lines.back().find("(I): queued before exit 4999"), std::string::npos) << lines.back();
+}
+
+// Run in a child process by the test below, whose logger has not been set up: a
+// settings file that cannot be read is refused before the log file exists, as at
+// start-up, and only then is the logger configured.
+TEST(LoggerEarlyLinesChild, DISABLED_RefusesTheSettingsThenConfigures)
+{
+    const QByteArray logFolder = qgetenv("HALVARD_TEST_EARLY_LOG_FOLDER");
+    ASSERT_FALSE(logFolder.isEmpty());
+    QStandardPaths::setTestModeEnabled(true);
+    const QString settingsFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    ASSERT_TRUE(QDir().mkpath(settingsFolder));
+    QFile damaged(settingsFolder + "/Settings.xml");
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("<Settings><UI><Theme>Night</UI>");
+    damaged.close();
+    AppSettings::Instance();
+    DuskwingLoggerConfig config{false, QString::fromUtf8(logFolder), 0, LogLevel::Error};
+    ASSERT_TRUE(DuskwingLogger::instance()->configure(config));
+    DuskwingLogger::instance()->log(LogLevel::Error, "after the set-up");
+    std::exit(Logger::instance()->flush(10000) ? 0 : 3);
+}
+
+TEST(LoggerEarlyLines, WhatWasLoggedBeforeTheLogFileExistedOpensIt)
+{
+    QTemporaryDir home;
+    QTemporaryDir logs;
+    ASSERT_TRUE(home.isValid() && logs.isValid());
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home.path());
+    env.insert("HALVARD_TEST_EARLY_LOG_FOLDER", logs.path());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_also_run_disabled_tests",
+                 "--gtest_filter=LoggerEarlyLinesChild.DISABLED_RefusesTheSettingsThenConfigures"});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    ASSERT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
+
+    const QStringList files = QDir(logs.path()).entryList(QStringList() << "HalvardApp_*.log", QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    const auto lines = readLines((logs.path() + "/" + files.first()).toStdString());
+    std::size_t refusal = lines.size();
+    std::size_t after = lines.size();
+    for (std::size_t i = 0; i < lines.size(); ++i)
+    {
+        if (lines[i].find("(E): Unable to read settings file") != std::string::npos)
+            refusal = i;
+        if (lines[i].find("(E): after the set-up") != std::string::npos)
+            after = i;
+    }
+    ASSERT_LT(refusal, lines.size());
+    ASSERT_LT(after, lines.size());
+    EXPECT_LT(refusal, after);
 }

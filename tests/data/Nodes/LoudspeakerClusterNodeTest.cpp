@@ -115,7 +115,19 @@ TEST(LoudspeakerClusterNodeTest, ReadsEveryKeyAndWritesItBack)
 
     Node::PropertyMap written;
     node->ToPropertyMap(written);
-    EXPECT_EQ(written, ValidMap());
+    // The gain is kept in the engine's own unit; written with every digit, it shows
+    // the conversion's last digit, and reading it back changes nothing more.
+    Node::PropertyMap expected = ValidMap();
+    double gain = 0.0;
+    ASSERT_TRUE(Node::DoubleFromText(written.at("ClusterGain"), gain));
+    EXPECT_NEAR(gain, -6.0, 1e-12);
+    expected["ClusterGain"] = written.at("ClusterGain");
+    EXPECT_EQ(written, expected);
+    auto again = LoudspeakerClusterNode::FromPropertyMap(written);
+    ASSERT_TRUE(again);
+    Node::PropertyMap rewritten;
+    again->ToPropertyMap(rewritten);
+    EXPECT_EQ(rewritten, written);
 }
 
 TEST(LoudspeakerClusterNodeTest, RefusesAMapWithARequiredKeyMissingOrUnreadable)

@@ -41,7 +41,7 @@ TEST(PhysicalNodeTest, NewNodeWritesNameAndIdentity)
     EXPECT_EQ(node->HitTest(math::Ray({0, 0, -1}, {0, 0, 1}), math::Mat4(), math::Mat4()), nullptr);
 }
 
-TEST(PhysicalNodeTest, WritesMatricesWithSixSignificantDigits)
+TEST(PhysicalNodeTest, WritesMatricesWithEveryDigitTheyNeed)
 {
     EXPECT_EQ(PhysicalNode::MatrixToText(math::Mat4::Translation(2.5, 0, 1)),
               "| 1 0 0 2.5 || 0 1 0 0 || 0 0 1 1 || 0 0 0 1 |");
@@ -54,7 +54,7 @@ TEST(PhysicalNodeTest, WritesMatricesWithSixSignificantDigits)
     m(2, 2) = 60;
     m(2, 3) = 1e-7;
     EXPECT_EQ(PhysicalNode::MatrixToText(m),
-              "| 0.123457 0 0 1.23457e+06 || 0 12.3457 0 -0.333333 || 0 0 60 1e-07 || 0 0 0 1 |");
+              "| 0.1234567 0 0 1234567 || 0 12.3456789 0 -0.3333333333333333 || 0 0 60 1e-07 || 0 0 0 1 |");
 }
 
 TEST(PhysicalNodeTest, ReadsMatricesWithBlanksPlacedFreely)
@@ -122,7 +122,7 @@ TEST(PhysicalNodeTest, ReadsNameBeforeTransform)
     EXPECT_EQ(CountLinesEndingWith(log, "Unable to read property Transform"), 1);
 }
 
-TEST(PhysicalNodeTest, TransformSurvivesARoundTripToSixDigits)
+TEST(PhysicalNodeTest, TransformSurvivesARoundTripExactly)
 {
     // 30 degrees about z, then a translation: cos 30 = 0.8660254, sin 30 = 0.5.
     math::Mat4 m(0.8660254037844387, -0.5, 0, 12.3456789,
@@ -135,13 +135,12 @@ TEST(PhysicalNodeTest, TransformSurvivesARoundTripToSixDigits)
     Node::PropertyMap map;
     node->ToPropertyMap(map);
     EXPECT_EQ(map.at("Transform"),
-              "| 0.866025 -0.5 0 12.3457 || 0.5 0.866025 0 -0.123457 || 0 0 1 1.23457e+06 || 0 0 0 1 |");
+              "| 0.8660254037844387 -0.5 0 12.3456789 || 0.5 0.8660254037844387 0 -0.1234567 || 0 0 1 1234567 || 0 0 0 1 |");
 
     auto copy = PhysicalNode::FromPropertyMap(map);
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->name(), "Array 1");
-    const math::Mat4 expected(0.866025, -0.5, 0, 12.3457, 0.5, 0.866025, 0, -0.123457, 0, 0, 1, 1234570, 0, 0, 0, 1);
-    ExpectMatrixNear(copy->transform(), expected, 1e-9);
+    ExpectMatrixNear(copy->transform(), m, 0.0);
 }
 
 TEST(PhysicalNodeTest, InverseFollowsEveryChangeOfTheTransform)

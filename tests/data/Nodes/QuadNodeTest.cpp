@@ -92,20 +92,20 @@ TEST(QuadNodeTest, WritesEveryKeyInItsTextForm)
     quad->ToPropertyMap(map);
     EXPECT_EQ(map, (Node::PropertyMap{{"Name", "Wall"},
                                       {"Transform", "| 1 0 0 0 || 0 1 0 0 || 0 0 1 0 || 0 0 0 1 |"},
-                                      {"P1", "(0.123457,-2,1e-07)"},
-                                      {"P2", "(12.3457,0,0)"},
+                                      {"P1", "(0.1234567,-2,1e-07)"},
+                                      {"P2", "(12.3456789,0,0)"},
                                       {"P3", "(1,1,1)"},
-                                      {"P4", "(0,1,1.23457e+06)"},
+                                      {"P4", "(0,1,1234567)"},
                                       {"Color", "(255,0,128,64)"},
                                       {"ListenerHeight", "1.25"},
                                       {"ListenerHeightEnabled", "true"},
-                                      {"RotationZ", "1.5708"},
+                                      {"RotationZ", "1.5707963267948966"},
                                       {"Locked", "true"},
                                       {"Visible", "true"},
                                       {"Transparent", "true"}}));
 }
 
-TEST(QuadNodeTest, ReadsASurfaceAndKeepsSixDigitsOnARoundTrip)
+TEST(QuadNodeTest, ReadsASurfaceAndKeepsEveryDigitOnARoundTrip)
 {
     const auto node = QuadNode::FromPropertyMap(ValidMap());
     const auto quad = std::dynamic_pointer_cast<QuadNode>(node);
@@ -130,9 +130,9 @@ TEST(QuadNodeTest, ReadsASurfaceAndKeepsSixDigitsOnARoundTrip)
     quad->ToPropertyMap(written);
     const auto again = std::dynamic_pointer_cast<QuadNode>(QuadNode::FromPropertyMap(written));
     ASSERT_TRUE(again);
-    EXPECT_DOUBLE_EQ(again->p1().x, 12.3457);
-    EXPECT_DOUBLE_EQ(again->p1().y, -0.000123457);
-    EXPECT_DOUBLE_EQ(again->listenerHeight(), 0.333333);
+    EXPECT_EQ(again->p1().x, 12.3456789);
+    EXPECT_EQ(again->p1().y, -0.0001234567);
+    EXPECT_EQ(again->listenerHeight(), 1.0 / 3.0);
     Node::PropertyMap rewritten;
     again->ToPropertyMap(rewritten);
     EXPECT_EQ(rewritten, written);

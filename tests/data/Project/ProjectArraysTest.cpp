@@ -3,6 +3,7 @@
 #include "support/ProjectFixture.h"
 
 #include "acoustics/cluster/LoudspeakerCluster.h"
+#include "acoustics/math/MathUtil.h"
 #include "src/data/Nodes/BeamSpeakerClusterNode.h"
 #include "src/data/Nodes/LoudspeakerClusterNode.h"
 #include "src/data/Nodes/LoudspeakerNode.h"
@@ -44,7 +45,8 @@ void Flatten(const std::shared_ptr<Node>& node, std::vector<Flat>& out)
 }
 
 // The value texts are alike: the same text between their numbers, and numbers that
-// agree to the six significant digits of the file.
+// agree to six significant digits (values derived again on loading may differ in
+// their last digits; the exact round trip is checked below).
 void ExpectValuesAlike(const std::string& key, const std::string& a, const std::string& b)
 {
     static const QRegularExpression number(QStringLiteral("[-+]?(\\d+\\.?\\d*|\\.\\d+)([eE][-+]?\\d+)?"));
@@ -255,5 +257,80 @@ TEST_F(ProjectFixture, ADamagedArrayFailsTheLoadWithItsReason)
         EXPECT_TRUE(document()->fileName().isEmpty());
         EXPECT_FALSE(document()->fileModified());
         EXPECT_FALSE(ProjectDefinition::recentFileList().contains(file));
+    }
+}
+
+// Beam settings come back as they were set, and a project saved, opened and saved
+// again is written byte for byte the same: numbers are written with every digit they
+// need, so that the geometry derived on opening is derived from the values set.
+TEST_F(ProjectFixture, BeamSettingsComeBackAsSetAndASecondSaveWritesTheSameFile)
+{
+    REQUIRE_SAMPLE_CATALOGUE();
+    using Array = BeamSpeakerClusterNode;
+    struct Case
+    {
+        const char* name;
+        Algorithm algorithm;
+        std::function<void(Array&)> set;
+    };
+    const std::vector<Case> cases = {
+        {"steering and spreading 0", Algorithm::SymmetricalSpreadSteer, [](Array& a) { a.setSteering(0, 0.0); a.setSpreading(0, 0.0); }},
+        {"steering 0.1, spreading 0.2", Algorithm::SymmetricalSpreadSteer, [](Array& a) { a.setSteering(0, 0.1); a.setSpreading(0, 0.2); }},
+        {"steering -0.05, spreading 0.35", Algorithm::SymmetricalSpreadSteer, [](Array& a) { a.setSteering(0, -0.05); a.setSpreading(0, 0.35); }},
+        {"bottom front 1.4 m", Algorithm::AsymmetricalSteer, [](Array& a) { a.setTopRearValues(0, 0.3, 20.0); a.setBottomFrontValues(0, -0.2, 1.4); }},
+        {"throws with many digits", Algorithm::AsymmetricalSteer, [](Array& a) { a.setTopRearValues(0, 0.123456789, 7.654321); a.setBottomFrontValues(0, -0.3, 2.5); }},
+        {"spiral, short bottom throw", Algorithm::AsymmetricalSpiral, [](Array& a) { a.setTopRearValues(0, 0.25, 12.5); a.setBottomFrontValues(0, -0.375, 1.4); }},
+        {"spiral, thirds", Algorithm::AsymmetricalSpiral, [](Array& a) { a.setTopRearValues(0, 0.2, 100.0 / 3.0); a.setBottomFrontValues(0, -0.1, 10.0 / 3.0); a.setGain(0, -1.0 / 3.0); }},
+    };
+    const QString file = path("beams.at");
+    const auto bytes = [&file] {
+        QFile raw(file);
+        return raw.open(QIODevice::ReadOnly) ? raw.readAll() : QByteArray();
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        project_test::ResetDocument();
+        auto array = NewArray("Main", 2);
+        root()->AddChild(array);
+        array->setTransform(math::Mat4::Translation(math::Vec3(1.0 / 3.0, -4.1, 2.25)));
+        array->setZRotation(0.1);
+        array->setAlgorithm(0, c.algorithm);
+        c.set(*array);
+        const std::vector<double> set = {array->gain(0),
+                                         array->topRearAngle(0),
+                                         array->topRearDistance(0),
+                                         array->bottomFrontAngle(0),
+                                         array->bottomFrontDistance(0),
+                                         array->steering(0),
+                                         array->spreading(0)};
+        const math::Mat4 transform = array->transform();
+
+        ASSERT_TRUE(document()->Save(file));
+        const QByteArray first = bytes();
+        project_test::EmptyVenue();
+        ASSERT_TRUE(document()->Load(file));
+        ASSERT_EQ(root()->children().size(), 1u);
+        auto loaded = std::dynamic_pointer_cast<Array>(root()->children()[0]);
+        ASSERT_TRUE(loaded);
+        const std::vector<double> back = {loaded->gain(0),
+                                          loaded->topRearAngle(0),
+                                          loaded->topRearDistance(0),
+                                          loaded->bottomFrontAngle(0),
+                                          loaded->bottomFrontDistance(0),
+                                          loaded->steering(0),
+                                          loaded->spreading(0)};
+        for (std::size_t i = 0; i < set.size(); ++i)
+            EXPECT_TRUE(math::IsEqual(back[i], set[i])) << "value " << i << ": set " << set[i] << ", back " << back[i];
+        for (std::size_t r = 0; r < 4; ++r)
+            for (std::size_t k = 0; k < 4; ++k)
+                EXPECT_EQ(loaded->transform()(r, k), transform(r, k));
+
+        ASSERT_TRUE(document()->Save(file));
+        const QList<QByteArray> again = bytes().split('\n');
+        const QList<QByteArray> before = first.split('\n');
+        ASSERT_EQ(again.size(), before.size());
+        for (int i = 0; i < before.size(); ++i)
+            EXPECT_EQ(again[i].toStdString(), before[i].toStdString()) << "line " << i + 1;
     }
 }

@@ -6,6 +6,7 @@
 #include "support/LogCapture.h"
 
 #include <QDomNode>
+#include <QLocale>
 
 #include <gtest/gtest.h>
 
@@ -100,7 +101,7 @@ TEST_F(ProjectFixture, ANewProjectIsWrittenElementByElement)
     EXPECT_TRUE(bytes.startsWith("<Project Version=\"1\">\n    <Venue>\n        <Node>\n")) << bytes.left(80).data();
 }
 
-TEST_F(ProjectFixture, EverySavedSettingComesBackWithSixSignificantDigits)
+TEST_F(ProjectFixture, EverySavedSettingComesBackAsSet)
 {
     ProjectSettings& s = *document()->projectSettings();
     s.setDesigner("Ada <& Co>");
@@ -140,7 +141,7 @@ TEST_F(ProjectFixture, EverySavedSettingComesBackWithSixSignificantDigits)
     EXPECT_EQ(s.venue(), "Great Hall");
     EXPECT_EQ(s.notes(), "first line\nsecond line");
     EXPECT_TRUE(s.airAbsorptionEnabled());
-    EXPECT_DOUBLE_EQ(s.temperature(), 21.1235);
+    EXPECT_EQ(s.temperature(), 21.123456);
     EXPECT_DOUBLE_EQ(s.humidity(), 45.5);
     for (int i = 0; i < 4; ++i)
     {
@@ -149,7 +150,7 @@ TEST_F(ProjectFixture, EverySavedSettingComesBackWithSixSignificantDigits)
         const math::Vec3 t = s.viewCameraTranslation(view);
         EXPECT_DOUBLE_EQ(t.x, 1.5 * i);
         EXPECT_DOUBLE_EQ(t.y, -2.0);
-        EXPECT_DOUBLE_EQ(t.z, 1234570.0);
+        EXPECT_EQ(t.z, 1234567.0);
     }
     EXPECT_FALSE(s.zoomIsPaired(ProjectSettings::VenueTab));
     EXPECT_TRUE(s.zoomIsPaired(ProjectSettings::SpeakerTab));
@@ -192,7 +193,7 @@ TEST_F(ProjectFixture, ANonFiniteSettingIsNeverWrittenAndTheFileStillOpens)
     EXPECT_DOUBLE_EQ(s.viewZoom(ProjectSettings::SpeakerPlanView), 60.0);
     const math::Vec3 t = s.viewCameraTranslation(ProjectSettings::VenueSideView);
     EXPECT_EQ(t.x, 0.0);
-    EXPECT_EQ(t.y, 2.0);
+    EXPECT_EQ(t.y, 0.0); // the setter refused the whole translation
     EXPECT_EQ(t.z, 0.0);
     EXPECT_DOUBLE_EQ(s.splLowValue(), 80.0);
     EXPECT_DOUBLE_EQ(s.earHeight(), 1.0);
@@ -216,9 +217,14 @@ TEST_F(ProjectFixture, SettingsElementsAreReadAsTheirKindRequires)
         {"Humidity", " 45.5 ", true, nullptr, [](const ProjectSettings& s) { EXPECT_DOUBLE_EQ(s.humidity(), 45.5); }},
         {"Temperature", "warm", false, "Unable to parse settings Temperature value warm as double", nullptr},
         {"Temperature", "nan", false, "Unable to parse settings Temperature value nan as double", nullptr},
-        {"ViewZoom3", "", false, "Unable to parse settings ViewZoom3 value  as double", nullptr},
-        {"ViewCameraTranslation2", "(1,2)", false, "Unable to parse settings ViewCameraTranslation2 value (1,2) as vector 3D", nullptr},
-        {"ViewCameraTranslation1", nullptr, false, "Unable to parse settings ViewCameraTranslation1 value  as vector 3D", nullptr},
+        // Views, switches and SPL display settings: a value that cannot be used is logged
+        // and the setting takes its default.
+        {"ViewZoom3", "", true, "Unable to parse settings ViewZoom3 value  as double",
+         [](const ProjectSettings& s) { EXPECT_EQ(s.viewZoom(ProjectSettings::SpeakerSideView), 60.0); }},
+        {"ViewCameraTranslation2", "(1,2)", true, "Unable to parse settings ViewCameraTranslation2 value (1,2) as vector 3D",
+         [](const ProjectSettings& s) { EXPECT_EQ(s.viewCameraTranslation(ProjectSettings::SpeakerPlanView).x, 0.0); }},
+        {"ViewCameraTranslation1", nullptr, true, "Unable to parse settings ViewCameraTranslation1 value  as vector 3D",
+         [](const ProjectSettings& s) { EXPECT_EQ(s.viewCameraTranslation(ProjectSettings::VenueSideView).y, 0.0); }},
         {"ViewCameraTranslation0", "( 1.5 ,-2,3e2)", true, nullptr,
          [](const ProjectSettings& s) {
              const math::Vec3 t = s.viewCameraTranslation(ProjectSettings::VenuePlanView);
@@ -231,32 +237,36 @@ TEST_F(ProjectFixture, SettingsElementsAreReadAsTheirKindRequires)
         {"ThrowLines", nullptr, true, "Unable to find ThrowLines key in settings",
          [](const ProjectSettings& s) { EXPECT_TRUE(s.throwLinesVisible()); }},
         {"SplFreqCtr", nullptr, true, "Unable to find SplFreqCtr key in settings",
-         [](const ProjectSettings& s) { EXPECT_DOUBLE_EQ(s.splFrequencyCenter(), 4000.0); }},
-        {"SplLowValue", "low", true, nullptr, [](const ProjectSettings& s) { EXPECT_DOUBLE_EQ(s.splLowValue(), 70.0); }},
+         [](const ProjectSettings& s) { EXPECT_DOUBLE_EQ(s.splFrequencyCenter(), 1000.0); }},
+        {"SplLowValue", "low", true, "Unable to parse settings SplLowValue value low as double",
+         [](const ProjectSettings& s) { EXPECT_DOUBLE_EQ(s.splLowValue(), 80.0); }},
         {"SplResolution", "0.75", true, nullptr, [](const ProjectSettings& s) { EXPECT_DOUBLE_EQ(s.splResolution(), 1.0); }},
         {"SplResolution", "2", true, nullptr, [](const ProjectSettings& s) { EXPECT_DOUBLE_EQ(s.splResolution(), 2.0); }},
-        {"SplOctaveMode", "5", true, nullptr, [](const ProjectSettings& s) { EXPECT_EQ(s.splOctaveMode(), SplTypes::VocalBands); }},
+        {"SplOctaveMode", "5", true, "Settings SplOctaveMode value 5 cannot be used",
+         [](const ProjectSettings& s) { EXPECT_EQ(s.splOctaveMode(), SplTypes::VocalBands); }},
         {"SplOctaveMode", "-1", true, nullptr, [](const ProjectSettings& s) { EXPECT_EQ(s.splOctaveMode(), SplTypes::AllBands); }},
         {"SplOctaveMode", "1.0", true, "Unable to parse settings SplOctaveMode value 1.0 as integer",
-         [](const ProjectSettings& s) { EXPECT_EQ(s.splOctaveMode(), SplTypes::ThirdOctave); }},
+         [](const ProjectSettings& s) { EXPECT_EQ(s.splOctaveMode(), SplTypes::VocalBands); }},
         {"DefaultEarHeight", "tall", true, nullptr, [](const ProjectSettings& s) { EXPECT_DOUBLE_EQ(s.earHeight(), 1.0); }},
         {"DefaultEarHeight", nullptr, true, nullptr, [](const ProjectSettings& s) { EXPECT_DOUBLE_EQ(s.earHeight(), 1.0); }},
-        {"SettingsNotes", nullptr, true, nullptr, [](const ProjectSettings& s) { EXPECT_EQ(s.notes(), "kept"); }},
-        // Values outside what the project panels allow are refused like unreadable ones.
-        {"Temperature", "1e308", false, "Settings Temperature value 1e+308 lies outside -17.8 to 48.9", nullptr},
-        {"Temperature", "-17.9", false, "Settings Temperature value -17.9 lies outside", nullptr},
+        {"SettingsNotes", nullptr, true, "Unable to find SettingsNotes key in settings",
+         [](const ProjectSettings& s) { EXPECT_TRUE(s.notes().isEmpty()); }},
+        // Values outside what the project panels allow are refused like unreadable ones;
+        // the air model refuses the project, which would otherwise predict other levels.
+        {"Temperature", "1e308", false, "Settings Temperature value 1e+308 cannot be used", nullptr},
+        {"Temperature", "-17.9", false, "Settings Temperature cannot be used: it decides the predicted levels", nullptr},
         {"Temperature", "48.9", true, nullptr, [](const ProjectSettings& s) { EXPECT_DOUBLE_EQ(s.temperature(), 48.9); }},
-        {"Humidity", "-0.5", false, "Settings Humidity value -0.5 lies outside 0 to 100", nullptr},
+        {"Humidity", "-0.5", false, "Settings Humidity value -0.5 cannot be used", nullptr},
         {"Humidity", "100", true, nullptr, [](const ProjectSettings& s) { EXPECT_DOUBLE_EQ(s.humidity(), 100.0); }},
-        {"SplFreqCtr", "-1000", true, "Settings SplFreqCtr value -1000 lies outside 31.5 to 16000",
-         [](const ProjectSettings& s) { EXPECT_DOUBLE_EQ(s.splFrequencyCenter(), 4000.0); }},
+        {"SplFreqCtr", "-1000", true, "Settings SplFreqCtr value -1000 cannot be used",
+         [](const ProjectSettings& s) { EXPECT_DOUBLE_EQ(s.splFrequencyCenter(), 1000.0); }},
         {"SplFreqCtr", "16000", true, nullptr, [](const ProjectSettings& s) { EXPECT_DOUBLE_EQ(s.splFrequencyCenter(), 16000.0); }},
-        {"SplLowValue", "35", true, "Settings SplLowValue value 35 lies outside 36 to 132",
-         [](const ProjectSettings& s) { EXPECT_DOUBLE_EQ(s.splLowValue(), 70.0); }},
-        {"SplHighValue", "1e9", true, "Settings SplHighValue value 1e+09 lies outside",
+        {"SplLowValue", "35", true, "Settings SplLowValue value 35 cannot be used",
+         [](const ProjectSettings& s) { EXPECT_DOUBLE_EQ(s.splLowValue(), 80.0); }},
+        {"SplHighValue", "1e9", true, "Settings SplHighValue value 1e+09 cannot be used",
          [](const ProjectSettings& s) { EXPECT_DOUBLE_EQ(s.splHighValue(), 112.0); }},
         {"SplHighValue", "132", true, nullptr, [](const ProjectSettings& s) { EXPECT_DOUBLE_EQ(s.splHighValue(), 132.0); }},
-        {"DefaultEarHeight", "-1", true, "Settings DefaultEarHeight value -1 lies outside 0 to 100",
+        {"DefaultEarHeight", "-1", true, "Settings DefaultEarHeight value -1 cannot be used",
          [](const ProjectSettings& s) { EXPECT_DOUBLE_EQ(s.earHeight(), 1.0); }},
         {"DefaultEarHeight", "100", true, nullptr, [](const ProjectSettings& s) { EXPECT_DOUBLE_EQ(s.earHeight(), 100.0); }},
     };
@@ -273,7 +283,7 @@ TEST_F(ProjectFixture, SettingsElementsAreReadAsTheirKindRequires)
         s.setSplOctaveMode(SplTypes::Octave);
         ASSERT_TRUE(document()->Save(file));
         ASSERT_TRUE(EditSetting(file, c.key, c.text ? c.text : "", c.text == nullptr));
-        // Values the reader must keep when an optional element does not read.
+        // Values the reader must not keep when an element does not read: it takes the default.
         s.setSplFrequencyCenter(4000.0);
         s.setSplLowValue(70.0);
         s.setSplOctaveMode(SplTypes::ThirdOctave);
@@ -569,7 +579,7 @@ TEST_F(ProjectFixture, NonFiniteSurfaceValuesNeverMakeAFileUnloadable)
          nullptr,
          [&](const QuadNode& q) {
              const std::vector<math::Vec3> expected = {math::Vec3(0, 0, 0), math::Vec3(4, 0, 0),
-                                                       math::Vec3(4, 3, 0.5), math::Vec3(0.123457, 3, 0)};
+                                                       math::Vec3(4, 3, 0.5), math::Vec3(0.1234567, 3, 0)};
              const auto got = corners(q);
              for (std::size_t i = 0; i < 4; ++i)
                  EXPECT_TRUE(same(got[i], expected[i])) << "corner " << i + 1;
@@ -607,17 +617,19 @@ TEST_F(ProjectFixture, NonFiniteSurfaceValuesNeverMakeAFileUnloadable)
          },
          "Property Transform of Odd is no usable transform",
          [](const QuadNode& q) { EXPECT_EQ(PhysicalNode::MatrixToText(q.transform()), PhysicalNode::MatrixToText(math::Mat4())); }},
-        {"a transform that loses its inverse in six digits",
+        {"a transform whose inverse needs more than six digits",
          [&] {
              auto q = quadWith(math::Vec3(), 1.5, 0.0);
              math::Mat4 shear;
              shear(0, 1) = 1.0000001; // rows (1, 1.0000001) and (1, 1): determinant -1e-7,
-             shear(1, 0) = 1.0;       // but written as (1, 1) twice: determinant 0
+             shear(1, 0) = 1.0;       // which six digits (1, 1) twice would lose
              q->setTransform(shear);
              return q;
          },
-         "Property Transform of Odd is no usable transform",
-         [](const QuadNode& q) { EXPECT_EQ(PhysicalNode::MatrixToText(q.transform()), PhysicalNode::MatrixToText(math::Mat4())); }},
+         nullptr,
+         [](const QuadNode& q) {
+             EXPECT_EQ(PhysicalNode::MatrixToText(q.transform()), "| 1 1.0000001 0 0 || 1 1 0 0 || 0 0 1 0 || 0 0 0 1 |");
+         }},
     };
 
     const QString file = path("surface.at");
@@ -646,5 +658,114 @@ TEST_F(ProjectFixture, NonFiniteSurfaceValuesNeverMakeAFileUnloadable)
         const auto loaded = std::dynamic_pointer_cast<QuadNode>(root()->children().front());
         ASSERT_NE(loaded, nullptr);
         c.check(*loaded);
+    }
+}
+
+namespace {
+
+// Every stored setting, numbers in the shortest form that reads back exactly (so
+// that -0 and 0, or two neighbouring doubles, differ).
+QString SettingsState(const ProjectSettings& s)
+{
+    const auto n = [](double v) { return QString::number(v, 'g', QLocale::FloatingPointShortest); };
+    QStringList parts = {s.designer(), s.version(), s.venue(), s.notes(),
+                         QString::number(s.airAbsorptionEnabled()), n(s.temperature()), n(s.humidity())};
+    for (int i = 0; i < 4; ++i)
+    {
+        const auto view = static_cast<ProjectSettings::View>(i);
+        const math::Vec3 t = s.viewCameraTranslation(view);
+        parts << n(s.viewZoom(view)) << n(t.x) << n(t.y) << n(t.z);
+    }
+    parts << QString::number(s.zoomIsPaired(ProjectSettings::VenueTab))
+          << QString::number(s.zoomIsPaired(ProjectSettings::SpeakerTab)) << QString::number(s.splVisible())
+          << QString::number(s.splOctaveMode()) << n(s.splFrequencyCenter()) << n(s.splLowValue())
+          << n(s.splHighValue()) << QString::number(s.splAutoAdjustRange()) << QString::number(s.splRelative())
+          << n(s.splResolution()) << QString::number(s.throwLinesVisible()) << n(s.earHeight());
+    return parts.join(QLatin1Char('|'));
+}
+
+} // namespace
+
+// Whatever a setter takes, the project saves and opens again exactly as it was; what
+// the file could not give back, the setter refuses (or, for texts, stores in the form
+// the file can hold).
+TEST_F(ProjectFixture, EverySettingTheModelTakesSurvivesSaveAndLoadExactly)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const double tiny = std::numeric_limits<double>::denorm_min();
+    const std::vector<double> numbers = {nan,  inf,   -inf, 1e308, -1e308, -0.0, 0.0,       tiny, 1e-300,
+                                         0.1,  0.5,   2.0,  36.0,  48.9,   -17.8, 21.123456789, 99.99, 100.0,
+                                         132.0, 1000.0, 16000.0, 1.4070312500000001};
+    using Setter = std::function<void(ProjectSettings&, double)>;
+    const std::vector<std::pair<const char*, Setter>> numberSetters = {
+        {"temperature", [](ProjectSettings& s, double v) { s.setTemperature(v); }},
+        {"humidity", [](ProjectSettings& s, double v) { s.setHumidity(v); }},
+        {"zoom", [](ProjectSettings& s, double v) { s.setViewZoom(ProjectSettings::SpeakerSideView, v); }},
+        {"camera x", [](ProjectSettings& s, double v) { s.setViewCameraTranslation(ProjectSettings::VenuePlanView, math::Vec3(v, 1.0, 2.0)); }},
+        {"camera z", [](ProjectSettings& s, double v) { s.setViewCameraTranslation(ProjectSettings::SpeakerPlanView, math::Vec3(1.0, 2.0, v)); }},
+        {"frequency", [](ProjectSettings& s, double v) { s.setSplFrequencyCenter(v); }},
+        {"low", [](ProjectSettings& s, double v) { s.setSplLowValue(v); }},
+        {"high", [](ProjectSettings& s, double v) { s.setSplHighValue(v); }},
+        {"resolution", [](ProjectSettings& s, double v) { s.setSplResolution(v); }},
+        {"ear height", [](ProjectSettings& s, double v) { s.setEarHeight(v); }},
+        // Counts and indexes far outside what exists.
+        {"octave mode", [](ProjectSettings& s, double v) { s.setSplOctaveMode(static_cast<SplTypes::Mode>(std::isfinite(v) ? static_cast<int>(std::fmod(v, 2e9)) : std::numeric_limits<int>::min())); }},
+        {"zoom of view v", [](ProjectSettings& s, double v) { s.setViewZoom(static_cast<ProjectSettings::View>(std::isfinite(v) ? static_cast<int>(std::fmod(v, 2e9)) : std::numeric_limits<int>::max()), 10.0); }},
+    };
+    QString longName(10000, QLatin1Char('x'));
+    longName[5000] = QChar(0x00E9);
+    const std::vector<QString> texts = {
+        QString(), QString(""), longName, QStringLiteral("a\x01" "b\x1f" "c\x7f"), QStringLiteral("line\r\nnext\rlast"),
+        QStringLiteral("  \t\n "), QStringLiteral(" padded "), QStringLiteral("Ada <&amp; Co> \"quoted\" 'x'"),
+        QString(QChar(0xD800)) + "lone" + QChar(0xDC00), QString(QChar(0xFFFE)) + QChar(0xFFFF) + "z",
+        QStringLiteral("B\u00fchne S\u00fcd \u2013 \u6771 \U0001F3B5")};
+    using TextSetter = std::function<void(ProjectSettings&, const QString&)>;
+    const std::vector<std::pair<const char*, TextSetter>> textSetters = {
+        {"designer", [](ProjectSettings& s, const QString& v) { s.setDesigner(v); }},
+        {"version", [](ProjectSettings& s, const QString& v) { s.setVersion(v); }},
+        {"venue", [](ProjectSettings& s, const QString& v) { s.setVenue(v); }},
+        {"notes", [](ProjectSettings& s, const QString& v) { s.setNotes(v); }},
+    };
+
+    ProjectSettings& s = *document()->projectSettings();
+    const QString file = path("extreme.at");
+    const auto roundTrip = [&](const std::string& what, const std::function<void()>& set) {
+        SCOPED_TRACE(what);
+        project_test::ResetDocument();
+        const QString before = SettingsState(s);
+        set();
+        const QString set_ = SettingsState(s);
+        ASSERT_TRUE(document()->Save(file));
+        QFile raw(file);
+        ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+        const QByteArray first = raw.readAll();
+        raw.close();
+        project_test::ResetDocument();
+        ASSERT_TRUE(document()->Load(file));
+        EXPECT_EQ(SettingsState(s).toStdString(), set_.toStdString()) << "before: " << before.toStdString();
+        // And a second save writes the same file.
+        ASSERT_TRUE(document()->Save(file));
+        ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+        EXPECT_EQ(raw.readAll(), first);
+    };
+    for (const auto& [name, setter] : numberSetters)
+        for (const double value : numbers)
+            roundTrip(std::string(name) + " = " + QString::number(value, 'g', 17).toStdString(),
+                      [&] { setter(s, value); });
+    for (const auto& [name, setter] : textSetters)
+        for (const QString& text : texts)
+            roundTrip(std::string(name) + " = '" + text.left(20).toStdString() + "'", [&] { setter(s, text); });
+    for (const bool on : {true, false})
+    {
+        roundTrip("switches " + std::to_string(on), [&] {
+            s.setAirAbsorptionEnabled(on);
+            s.setZoomIsPaired(ProjectSettings::VenueTab, on);
+            s.setZoomIsPaired(static_cast<ProjectSettings::Tab>(1 << 30), on);
+            s.setSplVisible(on);
+            s.setSplAutoAdjustRange(on);
+            s.setSplRelative(on);
+            s.setThrowLinesVisible(on);
+        });
     }
 }

@@ -171,7 +171,8 @@ TEST(ProjectSettingsTest, SplDisplayValuesChangeWithoutMarkingTheProject)
     s.setSplHighValue(100.0);
     s.setSplAutoAdjustRange(false);
     s.setSplRelative(false);
-    s.setSplResolution(0.75); // not one of the offered steps, stored all the same
+    s.setSplResolution(2.0);
+    s.setSplResolution(0.75); // not one of the offered steps: refused
     EXPECT_TRUE(log.take().empty());
     EXPECT_EQ(s.splOctaveMode(), SplTypes::ThirdOctave);
     EXPECT_EQ(s.splFrequencyCenter(), 630.0);
@@ -179,7 +180,7 @@ TEST(ProjectSettingsTest, SplDisplayValuesChangeWithoutMarkingTheProject)
     EXPECT_EQ(s.splHighValue(), 100.0);
     EXPECT_FALSE(s.splAutoAdjustRange());
     EXPECT_FALSE(s.splRelative());
-    EXPECT_EQ(s.splResolution(), 0.75);
+    EXPECT_EQ(s.splResolution(), 2.0);
 
     s.setSplVisible(false);
     s.setSplAutocalculate(true);
@@ -196,10 +197,12 @@ TEST(ProjectSettingsTest, EarHeightComparesExactly)
     EXPECT_TRUE(log.take().empty());
     s.setEarHeight(1.0 + 1e-15);
     EXPECT_EQ(log.take(), Names{"settings"});
+    // What a project file could not give back is refused.
     s.setEarHeight(std::nan(""));
-    s.setEarHeight(std::nan(""));
-    EXPECT_EQ(log.take(), (Names{"settings", "settings"}));
-    EXPECT_TRUE(std::isnan(s.earHeight()));
+    s.setEarHeight(-0.01);
+    s.setEarHeight(100.5);
+    EXPECT_TRUE(log.take().empty());
+    EXPECT_EQ(s.earHeight(), 1.0 + 1e-15);
 }
 
 TEST(ProjectSettingsTest, ClearRestoresTheDefaultsAgainstListenersThatStoreViews)

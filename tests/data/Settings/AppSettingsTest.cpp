@@ -460,3 +460,63 @@ TEST(SettingsTextsTest, TablesConvertBothWaysIgnoringCase)
     EXPECT_FALSE(UnitSettings::temperatureUnitsFromString("Kelvin", &temperature));
     EXPECT_EQ(temperature, UnitSettings::Fahrenheit);
 }
+
+// A record that does not parse costs that record only; the file is kept aside whole
+// as soon as start-up asks, with the records it lost. Damage outside any record, or
+// in more records than can be cut out cleanly, still costs the whole file.
+TEST_F(AppSettingsTest, AnUnreadableRecordCostsThatRecordOnlyAndTheFileIsKeptAside)
+{
+    const QByteArray good = "    <orvale__AboutDialog>\n        <ScreenNumber>1</ScreenNumber>\n"
+                            "        <ScreenXPosition>40</ScreenXPosition>\n    </orvale__AboutDialog>\n";
+    const QByteArray damagedWindow = "    <orvale__MainWindow>\n        <x:ScreenNumber>2</x:ScreenNumber>\n"
+                                     "    </orvale__MainWindow>\n";
+    const QByteArray ui = "    <UI>\n        <Theme>Night</Theme>\n    </UI>\n";
+    struct Case
+    {
+        const char* name;
+        QByteArray content;
+        QStringList lost; // the records lost; empty: the whole file
+        bool themeKept;
+    };
+    const Case cases[] = {
+        {"undeclared prefix in one window record", "<Settings Version=\"1\">\n" + good + damagedWindow + ui + "</Settings>\n",
+         {"orvale__MainWindow"}, true},
+        {"two damaged records", "<Settings Version=\"1\">\n" + good + damagedWindow + "    <UI><Theme>Night</Theme><y:T/></UI>\n"
+                                    + "</Settings>\n",
+         {"orvale__MainWindow", "UI"}, false},
+        {"damage in the root", "<Settings Version=\"1\" z:a=\"1\">\n" + good + ui + "</Settings>\n", {}, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        QFile::remove(settingsPath() + ".bad");
+        writeSettings(c.content);
+        LogCapture capture;
+        auto settings = load();
+        for (const QString& record : c.lost)
+            EXPECT_TRUE(capture.contains("(E): Settings record " + record.toStdString() + " could not be read"));
+        const bool whole = c.lost.isEmpty();
+        EXPECT_EQ(capture.contains("(E): Unable to read settings file"), whole);
+        EXPECT_EQ(settings->GetUiSettings()->getTheme(), c.themeKept ? UiTypes::Night : UiTypes::Day);
+        EXPECT_EQ(settings->GetWindowSettings("orvale__AboutDialog").screenNumber(), whole ? 0 : 1);
+        expectDefaultWindow(settings->GetWindowSettings("orvale__MainWindow"), whole ? "" : "orvale__MainWindow");
+
+        QString keptAs;
+        QStringList lost;
+        ASSERT_TRUE(settings->KeepUnreadableFile(&keptAs, &lost));
+        EXPECT_EQ(keptAs, settingsPath() + ".bad");
+        EXPECT_EQ(lost, c.lost);
+        EXPECT_EQ(readFile(keptAs), c.content);
+        EXPECT_FALSE(QFileInfo::exists(settingsPath()));
+        // Told once: a second call has nothing more to say.
+        EXPECT_FALSE(settings->KeepUnreadableFile(&keptAs, &lost));
+    }
+
+    // A clean file has nothing to keep aside.
+    writeSettings("<Settings Version=\"1\">\n" + good + ui + "</Settings>\n");
+    auto settings = load();
+    QString keptAs;
+    QStringList lost;
+    EXPECT_FALSE(settings->KeepUnreadableFile(&keptAs, &lost));
+    EXPECT_TRUE(QFileInfo::exists(settingsPath()));
+}

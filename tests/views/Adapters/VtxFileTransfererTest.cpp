@@ -1,6 +1,7 @@
 // The DSP link against a real listener on 127.0.0.1 standing in for the DSP
 // software: the document arrives whole and then the close; nothing listening; a
-// listener that drops the connection before reading; a second send while one runs;
+// listener that resets or closes the connection at once, or after reading part of
+// the document, never accepts it, or stops reading; a second send while one runs;
 // UTF-8 byte counts; a document larger than the socket buffers with a slow reader.
 #include "data/Nodes/ArrayNodesTestSupport.h"
 #include "support/SettingsTestFolder.h"
@@ -19,7 +20,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+
+#include <sys/socket.h>
 
 using namespace orvale;
 
@@ -34,14 +38,21 @@ class Listener
 public:
     enum class Mode
     {
-        Read,      // reads whatever arrives
-        DropAtOnce, // aborts every connection as soon as it is accepted
-        Slow       // reads at most 64 KiB every 2 ms
+        Read,          // reads whatever arrives
+        ResetAtOnce,   // resets every connection as soon as it is accepted
+        CloseAtOnce,   // closes every connection as soon as it is accepted
+        ReadPartReset, // reads 64 KiB, then resets
+        ReadPartClose, // reads 64 KiB, then closes
+        NeverAccept,   // leaves connections to the system's backlog
+        NeverRead,     // accepts, then reads nothing
+        Slow           // reads at most 64 KiB every 2 ms
     };
 
     explicit Listener(Mode mode) : m_mode(mode)
     {
         EXPECT_TRUE(m_server.listen(QHostAddress::LocalHost, 0));
+        if (mode == Mode::NeverAccept)
+            m_server.pauseAccepting();
         QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] { Accept(); });
         m_slowTimer.setInterval(2);
         QObject::connect(&m_slowTimer, &QTimer::timeout, &m_server, [this] { ReadSome(); });
@@ -59,13 +70,18 @@ private:
         while (QTcpSocket* socket = m_server.nextPendingConnection())
         {
             ++m_connections;
-            if (m_mode == Mode::DropAtOnce)
+            if (m_mode == Mode::ResetAtOnce || m_mode == Mode::CloseAtOnce)
             {
-                socket->abort();
-                socket->deleteLater();
+                End(socket, m_mode == Mode::ResetAtOnce);
                 continue;
             }
             m_socket = socket;
+            if (m_mode == Mode::NeverRead)
+            {
+                // Qt takes no more from the system than this one byte.
+                socket->setReadBufferSize(1);
+                continue;
+            }
             if (m_mode == Mode::Slow)
             {
                 // Qt takes no more from the system than this, so the sender's side fills up.
@@ -83,8 +99,25 @@ private:
 
     void ReadSome()
     {
-        if (m_socket)
-            m_received += m_mode == Mode::Slow ? m_socket->read(64 * 1024) : m_socket->readAll();
+        if (!m_socket)
+            return;
+        const bool part = m_mode == Mode::ReadPartReset || m_mode == Mode::ReadPartClose;
+        m_received += m_mode == Mode::Slow || part ? m_socket->read(64 * 1024) : m_socket->readAll();
+        if (part && m_received.size() >= 64 * 1024)
+            End(m_socket.data(), m_mode == Mode::ReadPartReset);
+    }
+
+    // A reset (no lingering: the system answers with a reset) or an orderly close.
+    static void End(QTcpSocket* socket, bool reset)
+    {
+        if (reset)
+        {
+            const linger noLinger{1, 0};
+            ::setsockopt(static_cast<int>(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &noLinger,
+                         sizeof(noLinger));
+        }
+        socket->abort();
+        socket->deleteLater();
     }
 
     Mode m_mode;
@@ -136,7 +169,10 @@ TEST_F(VtxFileTransfererTest, DocumentArrivesWholeThenTheClose)
     EXPECT_EQ(listener.connections(), 1);
 }
 
-TEST_F(VtxFileTransfererTest, FailsWhenNobodyListensOrTheListenerDropsTheConnection)
+// Every way the receiver can fail to take the document is a failure with its reason,
+// never a success: only the receiver's orderly close after the last byte proves that
+// it took everything.
+TEST_F(VtxFileTransfererTest, EveryConnectionThatDoesNotEndInOrderFails)
 {
     quint16 freePort = 0;
     {
@@ -144,28 +180,51 @@ TEST_F(VtxFileTransfererTest, FailsWhenNobodyListensOrTheListenerDropsTheConnect
         ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
         freePort = probe.serverPort();
     }
-    Listener dropping(Listener::Mode::DropAtOnce);
+    // A beam document's size, and one that no system buffer of a local connection holds.
+    const QString small = QString(13000, QLatin1Char('b'));
+    const QString large = QString(24 * 1024 * 1024, QLatin1Char('L'));
+    constexpr int kStallMs = 1500;
     const struct
     {
-        quint16 port;
+        const char* name;
+        std::unique_ptr<Listener> listener;
+        const QString& document;
         const char* message;
     } cases[] = {
-        {freePort, "connection was refused"},
-        {dropping.port(), "remote host closed the connection"},
+        {"nobody listening", nullptr, small, "connection was refused"},
+        // Reset while the connection is being set up, the socket layer keeps connecting
+        // again; reset once it stands, the reset itself is seen.
+        {"reset at once", std::make_unique<Listener>(Listener::Mode::ResetAtOnce), small,
+         "reset the connection|did not accept it or dropped it at once"},
+        {"closed at once", std::make_unique<Listener>(Listener::Mode::CloseAtOnce), small,
+         "closed the connection after 0 of 13000 bytes"},
+        {"read part, then reset", std::make_unique<Listener>(Listener::Mode::ReadPartReset), large, ""},
+        {"read part, then closed", std::make_unique<Listener>(Listener::Mode::ReadPartClose), large, ""},
+        {"never accepted", std::make_unique<Listener>(Listener::Mode::NeverAccept), small,
+         "all 13000 bytes were sent, but Vantix Composer did not close the connection within 2 s"},
+        {"accepted, never read", std::make_unique<Listener>(Listener::Mode::NeverRead), large,
+         "sending stopped for 2 s"},
     };
     for (const auto& c : cases)
     {
-        UsePort(c.port);
+        SCOPED_TRACE(c.name);
+        UsePort(c.listener ? c.listener->port() : freePort);
         VtxFileTransferer transferer;
+        transferer.setStallTimeoutMs(kStallMs);
         QSignalSpy spy(&transferer, &VtxFileTransferer::transferCompleted);
-        transferer.transferVtxFile(QStringLiteral("<QLA40/>"));
+        transferer.transferVtxFile(c.document);
         WaitForReport(spy);
-        ASSERT_EQ(spy.count(), 1) << c.message;
-        EXPECT_EQ(spy[0][0].toBool(), false) << c.message;
-        EXPECT_EQ(spy[0][1].toString(), c.message);
+        ASSERT_EQ(spy.count(), 1);
+        EXPECT_EQ(spy[0][0].toBool(), false) << spy[0][1].toString().toStdString();
+        const QString message = spy[0][1].toString();
+        const QStringList expected = QString::fromLatin1(c.message).split(QLatin1Char('|'));
+        EXPECT_TRUE(std::any_of(expected.begin(), expected.end(), [&](const QString& e) { return message.contains(e); }))
+            << message.toStdString();
         EXPECT_FALSE(transferer.isTransferInProgress());
+        // No second report comes after the first.
+        QTest::qWait(50);
+        EXPECT_EQ(spy.count(), 1);
     }
-    EXPECT_EQ(dropping.connections(), 1);
 }
 
 TEST_F(VtxFileTransfererTest, SecondSendWhileOneRunsIsIgnored)
