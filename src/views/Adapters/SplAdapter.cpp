@@ -491,7 +491,7 @@ void SplAdapter::HandleEntityVisibilities(Pairing* pairing)
         if (const auto quad = std::dynamic_pointer_cast<QuadNode>(p.node)) {
             // Shown once results newer than the last change have been painted. While automatic
             // calculation brings the new ones, the last map painted stays in their place: the
-            // surface alone is only a faint backdrop here, which looks like a black hole.
+            // surface alone is only a faint backdrop here, nearly black in the dark theme.
             const bool current = p.changedIndex < p.receivedIndex && p.receivedIndex < p.renderedIndex;
             const bool awaited = m_autoCalculate && !p.entity->texels().empty();
             visible = shown && quad->visible() && (current || awaited);
