@@ -7,7 +7,6 @@
 #include "src/views/WindowLocationUtil.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
@@ -15,7 +14,6 @@
 #include <QPixmap>
 #include <QResizeEvent>
 #include <QStandardPaths>
-#include <QUrl>
 #include <QVBoxLayout>
 
 // The shell's images live in a resource file of the static application library that
@@ -163,7 +161,7 @@ void AboutDialog::onLicenseLinkActivated(const QString& /*link*/)
 {
     if (QFile::exists(m_filePath))
     {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(m_filePath));
+        openLocalFileOrWarn(m_filePath, tr("WARNING"));
         return;
     }
     showWarningMessageBox(tr("No such file"), tr("WARNING"));

@@ -41,7 +41,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -55,7 +54,6 @@
 #include <QStandardPaths>
 #include <QToolBar>
 #include <QUndoStack>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <thread>
@@ -764,7 +762,9 @@ bool MainWindow::loadFile(const QString& path)
         setTabIndex(1);
         return true;
     }
-    Warn(Tr("The file could not be loaded."), Tr("File Load Error"));
+    Warn(Tr("The project \"%1\" could not be loaded.\n%2")
+             .arg(QDir::toNativeSeparators(path), project->loadFailureReason()),
+         Tr("File Load Error"));
     if (!onDashboardPage()) {
         project->markDirty();
         updateTitleText();
@@ -868,7 +868,7 @@ void MainWindow::launchHelp()
     const QString path = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QDir::separator() +
                          Tr("Help") + QDir::separator() + Tr("default.htm");
     if (QFileInfo::exists(path))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+        openLocalFileOrWarn(path, Tr("WARNING"), Warn);
     else
         Warn(Tr("No such file"), Tr("WARNING"));
 }

@@ -136,6 +136,11 @@ TEST_F(AboutDialogTest, LinkOpensTheInstalledLicenceOrWarns)
     EXPECT_EQ(activateLink(dialog), "");
     ASSERT_EQ(m_catcher.urls.size(), 1);
     EXPECT_EQ(m_catcher.urls[0], QUrl::fromLocalFile(dialog.licencePath()));
+
+    // Where no program opens PDF files (as on the offscreen platform), the box says so.
+    QDesktopServices::unsetUrlHandler("file");
+    EXPECT_EQ(activateLink(dialog), "\"" + QDir::toNativeSeparators(dialog.licencePath()) +
+                                        "\" could not be opened: no program to show it was found.|WARNING");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The speakers tab's send slot under the program's application object: the beam
 // document goes to a listener standing in for the DSP software, and only in debug mode
-// is it also saved as "beamInfo.xml" in the application data folder, with one line end.
+// is it also saved as "beamInfo.xml" in the application data folder, with one line end,
+// making that folder when it is missing.
 #include "data/Nodes/ArrayNodesTestSupport.h"
 #include "support/ProjectFixture.h"
 
@@ -107,6 +108,16 @@ TEST_F(SpeakerTabAdapterSendTest, DebugModeAlsoSavesTheSentDocumentWithOneLineEn
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
         old.write(QByteArray(100000, 'x'));
     }
+    OrvaleApp::Get()->debugMode = true;
+    const QString document = Send();
+    QFile copy(CopyPath());
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), document.toUtf8() + "\n");
+}
+
+TEST_F(SpeakerTabAdapterSendTest, TheDebugCopyMakesTheApplicationDataFolderWhenThereIsNone)
+{
+    ASSERT_TRUE(QDir(folder()).removeRecursively());
     OrvaleApp::Get()->debugMode = true;
     const QString document = Send();
     QFile copy(CopyPath());

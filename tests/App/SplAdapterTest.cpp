@@ -259,7 +259,7 @@ TEST_F(SplAdapterTest, ASurfaceInFrontOfAnArrayShowsTheLevelsTheEnginePredicts)
     EXPECT_EQ(engine->GetData(kProbeId), nullptr);
 }
 
-TEST_F(SplAdapterTest, AChangedSurfaceIsCutAgainAloneAndShownOnlyWithNewResults)
+TEST_F(SplAdapterTest, AChangedSurfaceIsCutAgainAloneAndKeepsItsLastMapUntilTheNewResults)
 {
     const auto front = Floor("Front", 2.0);
     const auto back = Floor("Back", 12.0);
@@ -286,7 +286,9 @@ TEST_F(SplAdapterTest, AChangedSurfaceIsCutAgainAloneAndShownOnlyWithNewResults)
     const auto frontAfter = PairingOf(front);
     EXPECT_GT(frontAfter.requestedIndex, frontBefore.requestedIndex);
     EXPECT_GT(frontAfter.changedIndex, frontBefore.receivedIndex);
-    EXPECT_FALSE(frontAfter.entity->visible()); // old results no longer match
+    // The last map stays while automatic calculation brings the new levels.
+    EXPECT_TRUE(frontAfter.entity->visible());
+    EXPECT_EQ(frontAfter.entity->points_.front().x, firstPoint.x);
     EXPECT_EQ(frontAfter.chunk, frontBefore.chunk);
     EXPECT_EQ(PairingOf(back).requestedIndex, backBefore.requestedIndex);
     EXPECT_EQ(PairingOf(array).requestedIndex, arrayBefore.requestedIndex);
@@ -296,12 +298,20 @@ TEST_F(SplAdapterTest, AChangedSurfaceIsCutAgainAloneAndShownOnlyWithNewResults)
         }
     }
 
-    ASSERT_TRUE(Pump([&] { return Painted(front); }));
+    ASSERT_TRUE(Pump([&] { return Painted(front) && PairingOf(front).entity->points_.front().x > firstPoint.x; }));
     EXPECT_NEAR(front->transform().TransformPoint(front->p1()).x - firstX, 1.0, 1e-12);
     EXPECT_NEAR(frontAfter.entity->points_.front().x - firstPoint.x, 1.0, 1e-12);
     EXPECT_TRUE(Painted(back));
     EXPECT_EQ(PairingOf(back).requestedIndex, backBefore.requestedIndex);
     EXPECT_EQ(PairingOf(back).entity->points_.front().x, backBefore.entity->points_.front().x);
+
+    // Without automatic calculation no levels come for a change: the stale map goes.
+    ASSERT_TRUE(Settle());
+    adapter->SetAutoCalculate(false);
+    EXPECT_TRUE(Painted(back));
+    back->setTransform(math::Mat4::Translation(math::Vec3(1.0, 0, 0)));
+    adapter->VenueChanged(VenueNodeChanged, back);
+    EXPECT_FALSE(PairingOf(back).entity->visible());
 }
 
 TEST_F(SplAdapterTest, BandwidthFrequencyAndResolutionFromThePanelTakeEffect)

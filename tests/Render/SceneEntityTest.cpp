@@ -6,11 +6,15 @@
 #include "src/views/Render/BeamSpeakerEntity.h"
 #include "src/views/Render/GeometryGL.h"
 #include "src/views/Render/HitPoint.h"
+#include "src/views/Render/QuadAdornerEntity.h"
 #include "src/views/Render/QuadEntity.h"
+#include "src/views/Render/Viewport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <stdexcept>
 
 namespace orvale::view {
@@ -223,6 +227,50 @@ TEST(BeamSpeakerEntityTest, BeamsAndTheirDefaults)
     for (int bad : {2, -1})
         EXPECT_THROW(array.beam(bad), std::out_of_range);
     EXPECT_TRUE(log.contains("Invalid beam index"));
+}
+
+TEST(EntityTransformTest, TransformsThatCannotBeInvertedAreRefusedSoHoverNeverThrows)
+{
+    // Every hit test inverts the entity's transform; each of these would make it throw
+    // (or answer in NaN) on every mouse move over the view.
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct
+    {
+        const char* what;
+        math::Mat4 matrix;
+    } transforms[] = {
+        {"all zero", math::Mat4::Zero()},
+        {"flattened along z", math::Mat4::Scale(1.0, 1.0, 0.0)},
+        {"infinite translation", math::Mat4::Translation(inf, 0.0, 0.0)},
+        {"NaN turn", math::Mat4::RotationZ(nan)},
+        {"pivots underflow", math::Mat4::Scale(1e-200, 1e-200, 1e-200)},
+        {"inverse overflows", math::Mat4::Scale(1e-310, 1.0, 1.0)},
+    };
+    Viewport viewport;
+    viewport.Resize(800, 600);
+    viewport.camera().lookFrom(Vec3(0, 0, 1), Vec3(), Vec3(0, 1, 0), 5000.0);
+    const auto floor = Floor();
+    const std::function<EntityPtr()> makers[] = {
+        [] { return Floor(); },
+        [] { return std::make_shared<SpeakerEntity>("Box", Vec3(1, 1, 0.5), 0.0, 0.0, 6, CubeCorner); },
+        [&] { return std::make_shared<QuadAdornerEntity>(viewport, floor, false, 1000.0); },
+    };
+    const math::Ray hover(Vec3(1, 1, 5000), Vec3(0, 0, -1));
+    for (const auto& make : makers) {
+        const EntityPtr entity = make();
+        entity->setDirty(false);
+        const math::Mat4 kept = math::Mat4::Translation(0.25, 0.0, 0.0) * entity->transform();
+        entity->setTransform(kept);
+        for (const auto& t : transforms) {
+            SCOPED_TRACE(entity->name() + ", " + t.what);
+            test::LogCapture log;
+            entity->setTransform(t.matrix);
+            EXPECT_EQ(entity->transform(), kept);
+            EXPECT_TRUE(log.contains("Refused a transform that cannot be inverted for " + entity->name()));
+            EXPECT_NO_THROW(entity->HitTest(hover, entity, 50.0));
+        }
+    }
 }
 
 } // namespace

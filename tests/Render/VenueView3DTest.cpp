@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <vector>
 
 namespace orvale::view {
@@ -106,6 +107,22 @@ TEST(VenueView3DTest, ZoomRefreshesScaleCameraAndGrid)
     EXPECT_FALSE(view.viewport().camera().changed());
     EXPECT_TRUE(view.isGridDirty()) << "refreshed for the new scale";
     EXPECT_TRUE(view.grid()->gridScreenRect().isValid());
+}
+
+TEST(VenueView3DTest, AScaleTheMappingsCannotInvertNeverReachesTheRedrawTimer)
+{
+    VenueView3D view(nullptr);
+    view.resize(300, 200);
+    Settle(view);
+    view.viewport().setPixelsPerMeter(25.0);
+    view.doRedrawIfNeeded();
+    for (const double ppm : {std::numeric_limits<double>::infinity(), 1.0e300}) {
+        SCOPED_TRACE(ppm);
+        view.viewport().setPixelsPerMeter(ppm);
+        EXPECT_EQ(view.viewport().pixelsPerMeter(), 25.0);
+        EXPECT_NO_THROW(view.doRedrawIfNeeded());
+        EXPECT_NO_THROW(view.viewport().WorldToScreen(Vec3(1, 1, 0)));
+    }
 }
 
 TEST(VenueView3DTest, MouseAndWheelEventsBecomeMouseEvents)

@@ -104,6 +104,8 @@ TEST(ViewportTest, ZoomTakesAtLeastATinyScaleAndAlwaysNotifies)
         double stored;
     } cases[] = {
         {0.0, false, 50.0}, {-3.0, true, 0.001}, {nan, true, 0.001}, {50.0, true, 50.0}, {200.0, true, 200.0},
+        // Beyond a micrometre per pixel the pick and screen mappings stop being invertible.
+        {1.0e6, true, 1.0e6}, {1.0e300, false, 50.0}, {std::numeric_limits<double>::infinity(), false, 50.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.requested);

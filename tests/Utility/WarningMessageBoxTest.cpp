@@ -2,14 +2,19 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPushButton>
+#include <QSplashScreen>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 using namespace orvale;
+
 
 TEST(WarningMessageBoxTest, ShowsOneOkButtonAndBlocksUntilClosed)
 {
@@ -64,4 +69,39 @@ TEST(WarningMessageBoxTest, ShowsOneOkButtonAndBlocksUntilClosed)
     EXPECT_EQ(pushButtons, 1);
     EXPECT_EQ(minimum, QSize(80, 24));
     EXPECT_EQ(cursor, Qt::PointingHandCursor);
+}
+
+TEST(WarningMessageBoxTest, ASplashScreenStillUpIsClosedSoItCannotHideTheBox)
+{
+    QPixmap picture(200, 100);
+    picture.fill(Qt::darkGray);
+    QSplashScreen splash(picture);
+    splash.show();
+    ASSERT_TRUE(splash.isVisible());
+
+    bool seen = false;
+    bool splashVisible = true;
+    QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            seen = true;
+            splashVisible = splash.isVisible();
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    showWarningMessageBox("The project could not be loaded.", "File Load Error");
+    EXPECT_TRUE(seen);
+    EXPECT_FALSE(splashVisible);
+}
+
+TEST(WarningMessageBoxTest, AFileNoProgramOpensIsNamedInTheWarning)
+{
+    // Nothing on the offscreen platform opens local files.
+    QDesktopServices::unsetUrlHandler("file");
+    QStringList warnings;
+    const auto warn = [&warnings](const QString& text, const QString& title) { warnings << title + "|" + text; };
+    const QString path = QDir::temp().filePath("Report Preview.html");
+    EXPECT_FALSE(openLocalFileOrWarn(path, "Failed Preview", warn));
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_EQ(warnings.front(), "Failed Preview|\"" + QDir::toNativeSeparators(path) +
+                                    "\" could not be opened: no program to show it was found.");
 }

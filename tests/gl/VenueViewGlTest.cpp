@@ -12,6 +12,9 @@
 #include "src/views/Render/Renderer.h"
 #include "src/views/Render/VenueView3D.h"
 
+#include <QTest>
+#include <QWidget>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -203,6 +206,54 @@ TEST(VenueViewLifetimeTest, DestroyingAShownViewFreesWithItsContext)
     EXPECT_FALSE(kept->colorMapGeometry_->texture_);
     kept.reset();
     qInstallMessageHandler(g_previousHandler);
+}
+
+TEST(VenueViewLifetimeTest, ALayerTheViewDropsLeavesWithItsTexturesFreed)
+{
+    g_previousHandler = qInstallMessageHandler(FailOnNotDestroyed);
+    VenueView3D view(nullptr);
+    view.resize(200, 150);
+    ASSERT_TRUE(gl_test::ShowAndWait(view));
+    auto layer = Field(Vec3(0, 0, 0), 1.0, 3, 3, std::vector<double>(9, 5.0));
+    view.addEntity(layer);
+    Grab(view, "dropped_layer");
+    ASSERT_TRUE(layer->colorMapGeometry_->texture_);
+    // As the SPL adapter drops a layer: out of the list, then the last reference, with no
+    // context current.
+    ASSERT_EQ(QOpenGLContext::currentContext(), nullptr);
+    view.removeEntity(layer);
+    EXPECT_FALSE(layer->colorMapGeometry_->texture_);
+    layer.reset();
+    qInstallMessageHandler(g_previousHandler);
+}
+
+// A view moved into another window gets a new context: the layer's textures went with
+// the old one and must be made again, before any new levels arrive.
+TEST(VenueViewLifetimeTest, ALayerIsDrawnAgainAfterItsViewMovesToAnotherWindow)
+{
+    QWidget first;
+    QWidget second;
+    auto* view = new VenueView3D(&first);
+    view->resize(400, 300);
+    view->viewport().camera().lookFrom(Vec3(0, 0, 1), Vec3(), Vec3(0, 1, 0), 5000.0);
+    first.resize(400, 300);
+    first.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&first));
+    view->grabFramebuffer();
+    ASSERT_TRUE(view->context() != nullptr && view->context()->isValid()) << "no OpenGL context";
+    auto layer = Field(Vec3(-2, -1, 0), 1.0, 5, 3, std::vector<double>(15, 4.5));
+    view->addEntity(layer);
+    const QColor expected = BandColour(4.5);
+    EXPECT_EQ(Grab(*view, "layer_before_move").pixelColor(Pixel(0, 0)), expected);
+
+    view->setParent(&second);
+    second.resize(400, 300);
+    view->show();
+    second.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&second));
+    const QImage moved = Grab(*view, "layer_after_move");
+    EXPECT_EQ(moved.pixelColor(Pixel(0, 0)), expected);
+    delete view;
 }
 
 } // namespace

@@ -15,10 +15,13 @@
 #include "src/views/MainWindow.h"
 
 #include <QAction>
+#include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QFrame>
 #include <QMenu>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUndoStack>
@@ -224,19 +227,88 @@ TEST_F(MainWindowTest, StartPageIgnoresNewHelpAboutAndSettings)
     EXPECT_TRUE(ProjectDefinition::instance()->fileModified());
 }
 
-TEST_F(MainWindowTest, AFileThatFailsToLoadWarnsAndLeavesAnEmptyProject)
+TEST_F(MainWindowTest, HelpThatNoProgramOpensWarnsWithItsPath)
 {
-    const QString broken = folder() + "/Broken.at";
-    QFile file(broken);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("not a project");
-    file.close();
     window->setTabIndex(1);
-    EXPECT_FALSE(window->loadFile(broken));
-    ASSERT_EQ(warnings.size(), 1);
-    EXPECT_EQ(warnings.front(), "The file could not be loaded.");
-    EXPECT_TRUE(ProjectDefinition::instance()->venue()->root()->children().empty());
-    EXPECT_EQ(window->windowTitle(), "UntitledProject* - Halvard");
+    window->launchHelp();
+    EXPECT_EQ(warnings, QStringList{"No such file"});
+
+    // Installed as the run command installs it; nothing on the offscreen platform opens it.
+    const QString help = folder() + "/Help/default.htm";
+    ASSERT_TRUE(QDir().mkpath(folder() + "/Help"));
+    ASSERT_TRUE(QFile::copy(QString(HALVARD_SOURCE_DIR) + "/resources/Help/default.htm", help));
+    QDesktopServices::unsetUrlHandler("file");
+    warnings.clear();
+    window->launchHelp();
+    EXPECT_EQ(warnings, QStringList{"\"" + QDir::toNativeSeparators(help) +
+                                    "\" could not be opened: no program to show it was found."});
+}
+
+// Every window the help page speaks of ("the settings dialog", "the about box") has an
+// entry of its name in the window's menu.
+TEST_F(MainWindowTest, TheHelpPageNamesOnlyWindowsTheMenuOpens)
+{
+    QFile page(QString(HALVARD_SOURCE_DIR) + "/resources/Help/default.htm");
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(page.readAll()).remove(QRegularExpression("<[^>]*>")).simplified();
+
+    QStringList entries;
+    QList<QMenu*> menus{window->findChild<QMenu*>("menuDropDown")};
+    while (!menus.isEmpty()) {
+        QMenu* menu = menus.takeFirst();
+        ASSERT_NE(menu, nullptr);
+        for (QAction* action : menu->actions()) {
+            if (action->menu() != nullptr)
+                menus << action->menu();
+            else if (!action->isSeparator())
+                entries << action->text().remove('&').section(' ', 0, 0).toLower();
+        }
+    }
+    int named = 0;
+    QRegularExpressionMatchIterator it =
+        QRegularExpression(R"(\b(\w+) (window|dialog|box)\b)", QRegularExpression::CaseInsensitiveOption)
+            .globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        ++named;
+        EXPECT_TRUE(entries.contains(match.captured(1).toLower()))
+            << match.captured(0).toStdString() << " has no menu entry";
+    }
+    EXPECT_GE(named, 2) << "the settings dialog and the about box";
+}
+
+TEST_F(MainWindowTest, AFileThatFailsToLoadWarnsWithItsPathAndWhyAndLeavesAnEmptyProject)
+{
+    struct Case
+    {
+        const char* name;
+        const char* content; // null: no such file
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"Missing.at", nullptr, "The file does not exist."},
+        {"Broken.at", "not a project", "The file is not a well-formed XML document."},
+        {"Other.at", "<Settings Version=\"1\"/>", "The file holds no project."},
+        {"NoSettings.at", "<Project Version=\"1\"><Venue/></Project>",
+         "The project settings in the file are missing or damaged."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder() + "/" + c.name;
+        if (c.content != nullptr) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.content);
+        }
+        warnings.clear();
+        window->setTabIndex(1);
+        EXPECT_FALSE(window->loadFile(path));
+        ASSERT_EQ(warnings.size(), 1);
+        EXPECT_EQ(warnings.front(), QString("The project \"%1\" could not be loaded.\n%2")
+                                        .arg(QDir::toNativeSeparators(path), c.reason));
+        EXPECT_TRUE(ProjectDefinition::instance()->venue()->root()->children().empty());
+        EXPECT_EQ(window->windowTitle(), "UntitledProject* - Halvard");
+    }
 }
 
 // ---- start-up ----
@@ -340,6 +412,56 @@ TEST(AppStartupTest, TheProgramRefusesTwoGraphicsOptionsAndUnknownOptions)
         EXPECT_EQ(process.exitCode(), c.status);
         EXPECT_TRUE(QString::fromUtf8(process.readAllStandardError()).contains(QString::fromLatin1(c.error)));
     }
+}
+
+// The run command: without a display it says so before it builds anything; with one it
+// builds the application and the catalogue it starts on, not the benchmarks. A stand-in
+// cmake on the path records its calls and fails the build, which ends the script there.
+TEST(RunCommandTest, SaysThereIsNoDisplayBeforeBuildingAndBuildsOnlyTheApplication)
+{
+    QTemporaryDir stubs;
+    ASSERT_TRUE(stubs.isValid());
+    const QString calls = stubs.filePath("cmake-calls");
+    {
+        QFile cmake(stubs.filePath("cmake"));
+        ASSERT_TRUE(cmake.open(QIODevice::WriteOnly));
+        cmake.write("#!/bin/sh\necho \"$*\" >> \"" + calls.toUtf8() +
+                    "\"\ncase \"$*\" in *--build*) exit 1;; esac\nexit 0\n");
+        cmake.setPermissions(cmake.permissions() | QFileDevice::ExeOwner);
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("PATH", stubs.path() + ":" + environment.value("PATH"));
+    environment.insert("HOME", stubs.path());
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "HALVARD_BUILD_DIR", "XDG_DATA_HOME"})
+        environment.remove(name);
+    const auto run = [&environment](QString& errors) {
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start("bash", {QString(HALVARD_SOURCE_DIR) + "/scripts/run.sh"});
+        EXPECT_TRUE(process.waitForFinished(120000)) << "the run command did not end";
+        errors = QString::fromUtf8(process.readAllStandardError());
+        return process.exitCode();
+    };
+    const auto recorded = [&calls] {
+        QFile file(calls);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts)
+                                              : QStringList();
+    };
+
+    QString errors;
+    EXPECT_EQ(run(errors), 1);
+    EXPECT_TRUE(errors.contains("No display to show Halvard on")) << errors.toStdString();
+    EXPECT_EQ(recorded(), QStringList()) << "built without a display";
+
+    environment.insert("DISPLAY", ":98765");
+    EXPECT_NE(run(errors), 0);
+    const QStringList builds = recorded().filter("--build");
+    if (recorded().isEmpty())
+        GTEST_SKIP() << "the set-up of the build did not pass here: " << errors.toStdString();
+    ASSERT_EQ(builds.size(), 1) << recorded().join(" / ").toStdString();
+    const QStringList words = builds.front().split(' ');
+    EXPECT_TRUE(words.contains("--target") && words.contains("Halvard")) << builds.front().toStdString();
+    EXPECT_FALSE(builds.front().contains("bench")) << builds.front().toStdString();
 }
 
 } // namespace

@@ -68,6 +68,11 @@ bool ProjectDefinition::Load(const QString& path)
     return m_impl->Load(path);
 }
 
+QString ProjectDefinition::loadFailureReason() const
+{
+    return m_impl->loadFailureReason;
+}
+
 void ProjectDefinition::clear(bool markModified)
 {
     m_impl->clear(markModified);

@@ -54,6 +54,9 @@ public:
     // project is left empty, clean and untitled, nothing of the file stays in the
     // venue or with the acoustic engine, and path leaves the recent-file list.
     bool Load(const QString& path);
+    // Why the last Load failed, in a sentence for the user (the log holds the details);
+    // empty after a successful Load.
+    QString loadFailureReason() const;
 
     // Empties the file name and resets the settings; the project becomes clean, or
     // modified when markModified is true. The venue's nodes are not touched.

@@ -10,6 +10,7 @@
 #include "src/export/EaseExport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
@@ -271,23 +272,42 @@ bool ProjectDefinition::Impl::Load(const QString& path)
     loading = true;
 
     bool loaded = false;
+    loadFailureReason.clear();
     const std::shared_ptr<HierarchicalFile> file = HierarchicalFile::CreateFromFile(path);
     if (!file)
     {
         LogError(QStringLiteral("Unable to read project file"));
+        QFile device(path);
+        if (!device.exists())
+            loadFailureReason = ProjectDefinition::tr("The file does not exist.");
+        else if (!device.open(QIODevice::ReadOnly))
+            loadFailureReason = ProjectDefinition::tr("The file cannot be read: %1.").arg(device.errorString());
+        else
+            loadFailureReason = ProjectDefinition::tr("The file is not a well-formed XML document.");
     }
     else
     {
         setFileName(path);
         const std::shared_ptr<HierarchicalFileElement> project = file->GetTopLevelElement();
         if (!project || project->GetName() != kProjectElement)
+        {
             LogError(QStringLiteral("Unable to find %1 element in project").arg(kProjectElement));
+            loadFailureReason = ProjectDefinition::tr("The file holds no project.");
+        }
         else if (!LoadSettings(*project))
+        {
             LogError(QStringLiteral("Load of settings failed"));
+            loadFailureReason = ProjectDefinition::tr("The project settings in the file are missing or damaged.");
+        }
         else if (!LoadVenue(*project))
+        {
             LogError(QStringLiteral("Load of venue failed"));
+            loadFailureReason = ProjectDefinition::tr("The venue in the file is damaged.");
+        }
         else
+        {
             loaded = true;
+        }
     }
 
     if (loaded)

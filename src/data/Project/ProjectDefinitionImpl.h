@@ -80,6 +80,8 @@ public:
     Venue venue;
     QString fileName;
     bool modified = false;
+    // Why the last Load failed, for the user; empty after a successful one.
+    QString loadFailureReason;
     bool loading = false;
     bool clearing = false;
 

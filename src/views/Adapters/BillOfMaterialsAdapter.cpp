@@ -12,13 +12,11 @@
 #include "src/data/Project/ProjectSettings.h"
 
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QDir>
 #include <QGuiApplication>
 #include <QSaveFile>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <QUrl>
 
 #include <algorithm>
 #include <stdexcept>
@@ -158,7 +156,7 @@ void BillOfMaterialsAdapter::buttonPreviewClicked()
         showWarningMessageBox(tr("Failed to preview the Bill of Materials"), tr("Failed Preview"));
         return;
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    openLocalFileOrWarn(path, tr("Failed Preview"));
 }
 
 QByteArray BillOfMaterialsAdapter::formatAsHtml() const

@@ -467,6 +467,13 @@ void SpeakerTabAdapter::handleSendToVTXClicked()
         showWarningMessageBox(Translate("No items were selected for the Vantix Composer"), Translate("WARNING"));
         return;
     }
+    if (m_transferer.isTransferInProgress()) {
+        // The transferer takes one text at a time and would drop this one unannounced.
+        showWarningMessageBox(Translate("The beam information of an array is still being sent to the Vantix "
+                                        "Composer. Send again once it has arrived."),
+                              Translate("WARNING"));
+        return;
+    }
     const auto array = std::dynamic_pointer_cast<BeamSpeakerClusterNode>(FirstNode(ids.front()));
     if (!array)
         return;
@@ -476,13 +483,15 @@ void SpeakerTabAdapter::handleSendToVTXClicked()
 
     const OrvaleApp* app = OrvaleApp::Get();
     if (app != nullptr && app->debugMode) {
-        QFile copy(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QDir::separator() +
-                   QStringLiteral("beamInfo.xml"));
-        if (copy.open(QIODevice::ReadWrite)) {
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        QFile copy(folder + QDir::separator() + QStringLiteral("beamInfo.xml"));
+        if (QDir().mkpath(folder) && copy.open(QIODevice::ReadWrite)) {
             copy.resize(0);
             copy.write(document.toUtf8());
             copy.write("\n");
             copy.close();
+        } else {
+            LogError(QStringLiteral("Unable to write %1: %2").arg(copy.fileName(), copy.errorString()));
         }
     }
 }

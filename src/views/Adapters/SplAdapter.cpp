@@ -489,9 +489,12 @@ void SplAdapter::HandleEntityVisibilities(Pairing* pairing)
             return;
         bool visible = false;
         if (const auto quad = std::dynamic_pointer_cast<QuadNode>(p.node)) {
-            // Shown only once results newer than the last change have been painted.
-            visible = shown && quad->visible() && p.changedIndex < p.receivedIndex &&
-                      p.receivedIndex < p.renderedIndex;
+            // Shown once results newer than the last change have been painted. While automatic
+            // calculation brings the new ones, the last map painted stays in their place: the
+            // surface alone is only a faint backdrop here, nearly black in the dark theme.
+            const bool current = p.changedIndex < p.receivedIndex && p.receivedIndex < p.renderedIndex;
+            const bool awaited = m_autoCalculate && !p.entity->texels().empty();
+            visible = shown && quad->visible() && (current || awaited);
         } else {
             visible = shown && p.node.get() == m_selectedSpeaker.get();
         }
@@ -606,6 +609,8 @@ void SplAdapter::SetAutoCalculate(bool on)
     m_autoCalculate = on;
     if (on)
         TesselateAllSpeakers();
+    // Without automatic calculation no new levels come for a changed surface.
+    HandleEntityVisibilities(nullptr);
 }
 
 void SplAdapter::RecalculateSPL()

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 #include <utility>
 
 namespace orvale::view {
@@ -79,8 +80,34 @@ void Entity::setDirty(bool dirty)
     emit dirtyChanged(dirty);
 }
 
+namespace {
+
+// Hit tests and picking invert the transform: one that cannot be inverted into finite
+// numbers would make them throw on every hover.
+bool IsInvertible(const math::Mat4& transform)
+{
+    const auto finite = [](const math::Mat4& m) {
+        return std::all_of(m.Data(), m.Data() + 16, [](double x) { return std::isfinite(x); });
+    };
+    if (!finite(transform))
+        return false;
+    try {
+        return finite(transform.Inverted());
+    } catch (const std::domain_error&) {
+        return false;
+    }
+}
+
+} // namespace
+
 void Entity::setTransform(const math::Mat4& transform)
 {
+    if (!IsInvertible(transform)) {
+        DuskwingLogger::instance()->log(
+            LogLevel::Error,
+            QStringLiteral("Refused a transform that cannot be inverted for %1").arg(QString::fromStdString(m_name)));
+        return;
+    }
     // Exact comparison: the smallest change of one element is a change.
     bool same = true;
     for (std::size_t r = 0; r < 4 && same; ++r)

@@ -75,6 +75,8 @@ public:
     std::string name() const { return m_name; }
 
     void setDirty(bool dirty);
+    // A transform that is not finite or cannot be inverted is refused (logged, nothing
+    // changes): hit tests work in the entity's frame through its inverse.
     void setTransform(const math::Mat4& transform);
     void setTransparent(bool transparent);
     void setVisible(bool visible);

@@ -215,6 +215,11 @@ void FieldEntity::FreeGLResources()
     }
     if (!texels_.empty())
         splCacheDirty_ = true;
+    // Only a rebuild uploads them again, and only a dirty entity is rebuilt: without this a
+    // view whose context was made anew (moved to another window) would draw the layer with
+    // no textures until the next levels arrive.
+    if (m_colorMapPending || splCacheDirty_)
+        MarkDirty();
 }
 
 } // namespace orvale::view

@@ -59,6 +59,12 @@ VenueView3D::~VenueView3D()
     FreeGLResources();
 }
 
+bool VenueView3D::IsDrawnByAnotherView(const EntityPtr& entity) const
+{
+    return std::any_of(LiveViews().begin(), LiveViews().end(),
+                       [&](const VenueView3D* v) { return v != this && v->hasEntity(entity); });
+}
+
 void VenueView3D::FreeGLResources()
 {
     if (context() == nullptr || !context()->isValid())
@@ -66,12 +72,26 @@ void VenueView3D::FreeGLResources()
     makeCurrent();
     m_renderer->cleanup(m_drawList);
     for (const EntityPtr& entity : m_drawList) {
-        const bool drawnElsewhere = std::any_of(LiveViews().begin(), LiveViews().end(), [&](const VenueView3D* v) {
-            return v != this && v->hasEntity(entity);
-        });
-        if (!drawnElsewhere)
+        if (!IsDrawnByAnotherView(entity))
             entity->FreeGLResources();
     }
+    doneCurrent();
+}
+
+void VenueView3D::FreeGLResources(const EntityPtr& entity)
+{
+    if (context() == nullptr || !context()->isValid() || IsDrawnByAnotherView(entity))
+        return;
+    // Inside a paint of this window's views a context of the same share group is current
+    // already; switching contexts there would break that paint.
+    QOpenGLContext* current = QOpenGLContext::currentContext();
+    if (current != nullptr) {
+        if (QOpenGLContext::areSharing(current, context()))
+            entity->FreeGLResources();
+        return;
+    }
+    makeCurrent();
+    entity->FreeGLResources();
     doneCurrent();
 }
 
@@ -105,8 +125,13 @@ void VenueView3D::removeEntity(EntityPtr entity)
 {
     const auto oldSize = m_drawList.size();
     m_drawList.remove(entity);
-    if (m_drawList.size() != oldSize)
-        m_drawListChanged = true;
+    if (m_drawList.size() == oldSize)
+        return;
+    m_drawListChanged = true;
+    // Whoever drops the last reference later has no context current, and a texture freed
+    // without one is only leaked: free what no view draws any more now, with ours.
+    if (entity)
+        FreeGLResources(entity);
 }
 
 bool VenueView3D::hasEntity(EntityPtr entity) const

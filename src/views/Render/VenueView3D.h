@@ -45,7 +45,8 @@ public:
     // Inserts entity in front of the first entry with before's id; nothing when either is
     // null or before is not in the list.
     void insertEntityBefore(EntityPtr entity, EntityPtr before);
-    // Removes every entry holding entity.
+    // Removes every entry holding entity; when no other view draws it, frees its GPU
+    // objects with this view's context (it uploads them again if added back).
     void removeEntity(EntityPtr entity);
     bool hasEntity(EntityPtr entity) const;
 
@@ -89,6 +90,9 @@ private:
     // Frees the GPU objects of the renderer and of the entities no other view draws;
     // makes the context current itself.
     void FreeGLResources();
+    // The same for one entity no longer in this view's list.
+    void FreeGLResources(const EntityPtr& entity);
+    bool IsDrawnByAnotherView(const EntityPtr& entity) const;
 
     std::string m_labels[3];
     bool m_metric = true;

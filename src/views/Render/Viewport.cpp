@@ -1,5 +1,7 @@
 #include "src/views/Render/Viewport.h"
 
+#include "src/data/Logging/DuskwingLogger.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -19,6 +21,11 @@ void Viewport::setPixelsPerMeter(double ppm)
 {
     if (ppm == 0.0)
         return;
+    if (ppm > kMaxPixelsPerMeter) {
+        // Also infinity: the pick and screen mappings would stop being invertible.
+        DuskwingLogger::instance()->log(LogLevel::Error, QStringLiteral("Refused %1 pixels per metre").arg(ppm));
+        return;
+    }
     clearAnchor();
     m_pixelsPerMeter = (std::isnan(ppm) || ppm < kMinPixelsPerMeter) ? kMinPixelsPerMeter : ppm;
     UpdateScaling();

@@ -25,6 +25,8 @@ class Viewport : public QObject
 
 public:
     static constexpr double kMinPixelsPerMeter = 0.001;
+    // A micrometre per pixel, far beyond the closest zoom level.
+    static constexpr double kMaxPixelsPerMeter = 1.0e6;
     static constexpr double kNear = 0.001;
     static constexpr double kFar = 10000.0;
     // Pick rays start this far behind the camera plane, against the viewing direction.
@@ -35,8 +37,9 @@ public:
     Viewport();
 
     double pixelsPerMeter() const { return m_pixelsPerMeter; }
-    // 0 is ignored; otherwise forgets the anchor, stores at least 0.001 (also for NaN)
-    // and emits pixelsPerMeterChanged, even when the value stays the same.
+    // 0 is ignored, and more than kMaxPixelsPerMeter (infinity too) refused with a log
+    // line; otherwise forgets the anchor, stores at least 0.001 (also for NaN) and emits
+    // pixelsPerMeterChanged, even when the value stays the same.
     void setPixelsPerMeter(double ppm);
 
     // The one way a viewport gets its size: stores it, rescales and re-applies the anchor.

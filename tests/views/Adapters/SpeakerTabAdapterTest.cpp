@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QHostAddress>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -908,6 +909,38 @@ TEST_F(SpeakerTabAdapterTest, SendHandsTheSelectedArraysBeamDocumentToTheDspSoft
     ASSERT_TRUE(QTest::qWaitFor([&] { return listener.m_closed; }, kWaitMs));
     EXPECT_EQ(listener.m_received, expected.toUtf8());
     EXPECT_EQ(listener.m_connections, 1);
+}
+
+TEST_F(SpeakerTabAdapterTest, ASecondSendWhileOneRunsIsRefusedWithAWarning)
+{
+    Listener listener;
+    AppSettings::Instance()->SetDspPort(listener.port());
+    const auto array = AddArray("Main");
+    Select({array});
+    QString expected;
+    BeamXmlGenerator::writeBeamDocument(expected, array);
+    QSignalSpy spy(tab->adapter, &SpeakerTabAdapter::vtxTransferCompleted);
+    tab->adapter->handleSendToVTXClicked();
+    ASSERT_TRUE(tab->adapter->transferer().isTransferInProgress());
+
+    QString warning;
+    QTimer::singleShot(0, [&warning] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            warning = box->windowTitle() + "|" + box->text();
+            box->close();
+        }
+    });
+    tab->adapter->handleSendToVTXClicked();
+    EXPECT_EQ(warning, "WARNING|The beam information of an array is still being sent to the Vantix Composer. "
+                       "Send again once it has arrived.");
+
+    // The first transfer goes on undisturbed, alone.
+    ASSERT_TRUE(spy.wait(kWaitMs));
+    EXPECT_TRUE(spy[0][0].toBool());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listener.m_closed; }, kWaitMs));
+    EXPECT_EQ(listener.m_received, expected.toUtf8());
+    EXPECT_EQ(listener.m_connections, 1);
+    EXPECT_EQ(spy.count(), 1);
 }
 
 TEST_F(SpeakerTabAdapterTest, SendWithNothingSelectedWarnsAndSendsNothing)

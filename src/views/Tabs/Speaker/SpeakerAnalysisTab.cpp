@@ -588,7 +588,9 @@ void SpeakerAnalysisTab::setDeleteEnabled(bool enabled)
 void SpeakerAnalysisTab::onEntitiesSelected(int count)
 {
     setDeleteEnabled(count > 0);
-    m_form->buttonSendToVTX->setEnabled(count == 1);
+    // While a transfer runs the button stays disabled; its end enables it again.
+    m_form->buttonSendToVTX->setEnabled(count == 1 && m_adapter != nullptr &&
+                                        !m_adapter->transferer().isTransferInProgress());
     m_form->setMaxGainButton->setEnabled(count > 0);
     setOpacity(count == 1);
 }

@@ -9,6 +9,7 @@
 #include "support/LogCapture.h"
 
 #include "src/data/Nodes/BeamSpeakerClusterNode.h"
+#include "src/data/Settings/AppSettings.h"
 #include "src/views/Adapters/SpeakerTabAdapter.h"
 #include "src/views/GridControl/BindableProperty.h"
 #include "src/views/Render/VenueView3D.h"
@@ -22,9 +23,12 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFrame>
+#include <QHostAddress>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTcpServer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -172,6 +176,27 @@ TEST_F(SpeakerAnalysisTabTest, ButtonsAndPanelOpacityFollowTheSelectionCount)
         EXPECT_EQ(Button("setMaxGainButton")->isEnabled(), c.maxGainEnabled);
         EXPECT_DOUBLE_EQ(tab->panelOpacity(), c.opacity);
     }
+}
+
+// While a transfer runs, choosing another single array does not offer "Send to VTX" again;
+// the transfer's end does.
+TEST_F(SpeakerAnalysisTabTest, TheSendButtonStaysDisabledWhileATransferRuns)
+{
+    QTcpServer listener;
+    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
+    AppSettings::Instance()->SetDspPort(listener.serverPort());
+    const auto a = AddArray("A");
+    const auto b = AddArray("B", math::Vec3(5, 0, 0));
+    Select({a});
+    QSignalSpy done(tab->adapter(), &SpeakerTabAdapter::vtxTransferCompleted);
+    Button("buttonSendToVTX")->click();
+    ASSERT_TRUE(tab->adapter()->transferer().isTransferInProgress());
+    EXPECT_FALSE(Button("buttonSendToVTX")->isEnabled());
+    Select({b});
+    EXPECT_FALSE(Button("buttonSendToVTX")->isEnabled());
+    ASSERT_TRUE(done.wait(20000));
+    EXPECT_TRUE(done[0][0].toBool());
+    EXPECT_TRUE(Button("buttonSendToVTX")->isEnabled());
 }
 
 // "Send to VTX" is shown, and the array panel 725 pixels high, only where the platform
