@@ -31,7 +31,6 @@
 #include "src/views/Tabs/Venue/VenueTab.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QLocale>
 #include <QScreen>
 #include <QScrollArea>
@@ -51,16 +50,16 @@ using math::Vec3;
 constexpr double kFieldLevel = 100.0;
 
 // Turns the event loop until the window is exposed and the views have painted.
-void ShowAndSettle(QWidget& page, const QSize& size = QSize(1260, 860))
+::testing::AssertionResult ShowAndSettle(QWidget& page, const QSize& size = QSize(1260, 860))
 {
     page.resize(size);
     page.show();
     QApplication::setActiveWindow(&page);
-    const QDeadlineTimer deadline(5000);
-    while (!(page.windowHandle() != nullptr && page.windowHandle()->isExposed()) && !deadline.hasExpired())
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    const ::testing::AssertionResult exposed = test::ShowExposed(page, 5000);
+    const test::Waiting waiting("the views to paint");
     for (int i = 0; i < 10; ++i)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return exposed;
 }
 
 // Brings the views up to date and grabs them; the page's picture is saved.
@@ -72,12 +71,21 @@ QImage GrabView(view::VenueView3D* view)
 
 // Ctrl+Z in the page; a shortcut clicks its button after a short delay, so wait for the
 // undo (bounded) and a little longer for a second one that must not come.
-void PressUndo(QWidget& page)
+::testing::AssertionResult PressUndo(QWidget& page)
 {
     const int before = CommandProcessor::Instance()->GetUndoStack()->index();
     QTest::keySequence(&page, QKeySequence(QKeySequence::Undo));
-    (void)QTest::qWaitFor([before] { return CommandProcessor::Instance()->GetUndoStack()->index() != before; }, 1000);
+    {
+        const test::Waiting waiting("Ctrl+Z to undo an edit");
+        if (!QTest::qWaitFor([before] { return CommandProcessor::Instance()->GetUndoStack()->index() != before; },
+                             1000))
+            return ::testing::AssertionFailure()
+                   << "gave up after 1000 ms waiting for Ctrl+Z to undo an edit (undo index still " << before
+                   << "; the page had " << (page.isActiveWindow() ? "" : "not ") << "the focus)";
+    }
+    const test::Waiting waiting("a second undo that must not come");
     QTest::qWait(250);
+    return ::testing::AssertionSuccess();
 }
 
 // The window as the X server shows it (a widget grab does not compose the views' frames).
@@ -203,11 +211,11 @@ TEST_F(TabPagesGlTest, VenueTabShowsTheGridAndTheFloorAndUndoesOnceOnCtrlZ)
     array->setTransform(math::Mat4::Translation(Vec3(-2, 0, 3)) * array->transform());
     root()->AddChild(array);
     tab.adapter()->handleSpeakersChanged();
-    ShowAndSettle(tab);
+    ASSERT_TRUE(ShowAndSettle(tab));
     ASSERT_TRUE(tab.planView()->context() != nullptr && tab.planView()->context()->isValid()) << "no OpenGL context";
     tab.adapter()->ZoomToFitContents();
     tab.adapter()->ChangeEntitySelection(true, {tab.adapter()->FirstEntity(floor->id())}, true, false);
-    ShowAndSettle(tab);
+    ASSERT_TRUE(ShowAndSettle(tab));
 
     const QImage plan = GrabView(tab.planView());
     GrabView(tab.sideView());
@@ -232,7 +240,7 @@ TEST_F(TabPagesGlTest, VenueTabShowsTheGridAndTheFloorAndUndoesOnceOnCtrlZ)
     tab.surfacePanel()->findProperty("Quad_P0Z")->setBoundValue(2.0, true);
     ASSERT_EQ(stack()->index(), 2);
     tab.planView()->setFocus();
-    PressUndo(tab);
+    ASSERT_TRUE(PressUndo(tab));
     EXPECT_EQ(stack()->index(), 1);
     EXPECT_NEAR(floor->transform().TransformPoint(Vec3(0, 4, 0)).z, 1.0, 1e-9);
 }
@@ -256,11 +264,11 @@ TEST_F(TabPagesGlTest, SpeakersTabShowsTheSplColoursAndUndoesOnceOnCtrlZ)
     tab.adapter()->AddNode(array, false, true, false, ModelAdapter::GroupPos::Single);
     const SplColorAdapter scale(SplColorAdapter::kHueRamp, tab.colorBar()->lowValue(), tab.colorBar()->highValue());
     tab.adapter()->SplEntityUpdate(false, true, Layer(scale));
-    ShowAndSettle(tab);
+    ASSERT_TRUE(ShowAndSettle(tab));
     ASSERT_TRUE(tab.planView()->context() != nullptr && tab.planView()->context()->isValid()) << "no OpenGL context";
     tab.adapter()->ZoomToFitContents();
     tab.adapter()->ChangeEntitySelection(true, {tab.adapter()->FirstEntity(array->id())}, true, false);
-    ShowAndSettle(tab);
+    ASSERT_TRUE(ShowAndSettle(tab));
 
     const QImage plan = GrabView(tab.planView());
     GrabView(tab.sideView());
@@ -292,7 +300,7 @@ TEST_F(TabPagesGlTest, SpeakersTabShowsTheSplColoursAndUndoesOnceOnCtrlZ)
     tab.arrayPanel()->findProperty("Cluster_Gain")->setBoundValue(gain - 4.0, true);
     ASSERT_EQ(stack()->index(), 2);
     tab.planView()->setFocus();
-    PressUndo(tab);
+    ASSERT_TRUE(PressUndo(tab));
     EXPECT_EQ(stack()->index(), 1);
     EXPECT_NEAR(array->clusterGain(), gain - 2.0, 1e-9);
 
@@ -321,7 +329,7 @@ TEST_F(TabPagesGlTest, SpeakersTabShowsTheArrayPanelWholeBesideUsableViewsOnALap
     {
         SCOPED_TRACE(testing::Message() << c.page.width() << " wide, toolbar position " << int(c.position));
         tab.onToolbarPositionChanged(c.position);
-        ShowAndSettle(tab, c.page);
+        ASSERT_TRUE(ShowAndSettle(tab, c.page));
         EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
         EXPECT_GE(area->viewport()->width(), area->widget()->minimumSizeHint().width());
         EXPECT_GE(tab.planView()->width(), c.leastViewWidth);

@@ -278,3 +278,39 @@ TEST_F(VenueTabAdapterMouseTest, ALockedOrHiddenSurfaceStartsNoDragAndALockStops
     Send(view::AdornerRelease, tab->plan, view::CornerP1, start + QPoint(0, -60), true);
     EXPECT_EQ(stack()->count(), 0);
 }
+
+// ---- Redo of handle drags ----
+
+// A handle drag undone and redone: the corners come back where the drag left them, on
+// the node and on the view, and undo and redo can follow each other again.
+TEST_F(VenueTabAdapterMouseTest, RedoMovesTheCornersAgainAsTheDragLeftThem)
+{
+    struct Case
+    {
+        const char* what;
+        bool side;
+        int detail;
+        QPoint delta;
+        bool control;
+    };
+    const Case cases[] = {
+        {"plan: corner p1 across", false, view::CornerP1, QPoint(0, -20), false},
+        {"plan: back edge in depth with Control", false, view::EdgeP2P3, QPoint(-40, 0), true},
+        {"side: front edge raised", true, view::EdgeP4P1, QPoint(0, -40), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        stack()->clear();
+        Drag(c.side ? tab->side : tab->plan, c.detail, c.delta, c.control);
+        ASSERT_EQ(stack()->count(), 1);
+        const std::array<V, 4> moved = WorldCorners(*node);
+        ASSERT_FALSE(moved == kFloor);
+        for (int round = 0; round < 2; ++round) {
+            stack()->undo();
+            ExpectCorners(kFloor);
+            stack()->redo();
+            ExpectCorners(moved);
+        }
+        stack()->undo();
+    }
+}
