@@ -7,9 +7,9 @@
 #include "automation/AutomationTestSupport.h"
 
 #include "data/Nodes/SampleCatalogueSupport.h"
+#include "support/AirGuard.h"
 
 #include "acoustics/cluster/LoudspeakerCluster.h"
-#include "acoustics/core/Environment.h"
 #include "acoustics/engine/IOrvaleAcoustics.h"
 #include "acoustics/engine/OrvaleAcousticsImpl.h"
 #include "src/data/App/OrvaleApp.h"
@@ -60,10 +60,6 @@ protected:
     {
         AutomationFixture::SetUp();
         REQUIRE_SAMPLE_CATALOGUE();
-        acoustics::Environment& air = acoustics::Environment::instance();
-        airLoss = air.isAirLossEnabled();
-        temperature = air.getTemperature();
-        humidity = air.getHumidity();
         engine = OrvaleApp::CurrentEngine();
         ASSERT_TRUE(engine);
         adapter = new SplAdapter(nullptr, window.get());
@@ -91,7 +87,6 @@ protected:
             if (const auto impl = std::dynamic_pointer_cast<acoustics::OrvaleAcousticsImpl>(engine))
                 impl->WaitForAll(kBoundMs);
         }
-        acoustics::Environment::instance().set(airLoss, temperature, humidity);
         AutomationFixture::TearDown();
     }
 
@@ -123,9 +118,6 @@ protected:
     std::shared_ptr<acoustics::IOrvaleAcoustics> engine;
     SplAdapter* adapter = nullptr;
     std::unique_ptr<field::AudioEngineHandler> handler;
-    bool airLoss = false;
-    double temperature = 0.0;
-    double humidity = 0.0;
 };
 
 } // namespace
@@ -149,7 +141,7 @@ TEST(IsoAbsorptionTest, MatchesThePublishedTable)
 // at 200 m -6.02 dB and -0.50 dB at 1 kHz, -6.02 dB and -2.31 dB at 4 kHz.
 TEST_F(SplMapLevelTest, OnItsAxisAModuleFallsByTheInverseSquareAndTheAirsAbsorption)
 {
-    acoustics::AcousticEnvironment::instance().set(true, 20.0, 70.0);
+    const test::AirGuard air(true, 20.0, 70.0);
     auto array = BeamSpeakerClusterNode::Create(acoustics::LoudspeakerCluster::create());
     array->setName("Main");
     array->AddChild(LoudspeakerNodeFactory::instance().getLoudspeaker("QLA40"));

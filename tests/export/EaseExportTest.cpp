@@ -1,13 +1,13 @@
 // The export of a project's beam-steering arrays: files read back, file names, and
 // the failures (no arrays, unwritable folder).
 #include "data/Nodes/ArrayNodesTestSupport.h"
+#include "support/AirGuard.h"
 #include "support/LogCapture.h"
 #include "support/ProjectFixture.h"
 #include "support/ReadOnlyFolder.h"
 
 #include "acoustics/cluster/LoudspeakerCluster.h"
 #include "acoustics/cluster/LoudspeakerClusterImpl.h"
-#include "acoustics/core/Environment.h"
 #include "src/data/Nodes/QuadNode.h"
 
 #include <QDir>
@@ -322,11 +322,7 @@ TEST_F(EaseExportTest, ReadOnlyFolderFailsAndKeepsItsFiles)
 TEST_F(EaseExportTest, DriverFiltersRunTopToBottomDelayedByThePathDifferenceOfTheSteering)
 {
     REQUIRE_SAMPLE_CATALOGUE();
-    acoustics::Environment& air = acoustics::Environment::instance();
-    const bool airLoss = air.isAirLossEnabled();
-    const double temperature = air.getTemperature();
-    const double humidity = air.getHumidity();
-    air.set(false, 20.0, 0.0);
+    const test::AirGuard air(false, 20.0, 0.0);
 
     auto array = addArray("Main", 2);
     array->setNumBeams(1);
@@ -335,7 +331,6 @@ TEST_F(EaseExportTest, DriverFiltersRunTopToBottomDelayedByThePathDifferenceOfTh
     array->setSteering(0, steering);
     ASSERT_TRUE(document()->ExportEaseData(target, QStringLiteral("Hall")));
     const auto drivers = DriverResponses(CrLfLines(ReadAll(target + "/Hall-Main.xglc")));
-    air.set(airLoss, temperature, humidity);
 
     ASSERT_EQ(drivers.size(), 24u);
     const double c = 331.3 * std::sqrt(1.0 + 20.0 / 273.15);
@@ -382,7 +377,9 @@ TEST_F(EaseExportTest, AnElementWithoutItsModuleOverridesNothing)
     {
         const QByteArray trimmed = line.trimmed();
         if (trimmed.startsWith("\"Cluster\""))
+        {
             EXPECT_EQ(Values(line), QList<QByteArray>{"\"Single QLA40\""});
+        }
         elements += trimmed == "\"Element\"" ? 1 : 0;
         if (trimmed.startsWith("\"Internal Filters To Override\""))
             counts << Values(line).value(0);

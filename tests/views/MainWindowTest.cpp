@@ -245,14 +245,20 @@ TEST_F(MainWindowTest, AFileThatFailsToLoadWarnsAndLeavesAnEmptyProject)
 
 namespace {
 
-// Continue on the start page, then one recorded edit of the default surface's width.
-void BeginAndEditOnce(MainWindow& window)
+// A recorded edit of the first surface's front width, through the venue page.
+void EditFrontWidth(MainWindow& window, double metres)
 {
-    emit window.dashboard()->onContinueButtonClicked();
     const auto surface = ProjectDefinition::instance()->venue()->root()->children().front();
     window.venueTab()->adapter()->onSelectedPropertyChanged(
         surface->id(), PropertyFieldId::ItemString(PropertyFieldId::FieldId::Quad_FrontWidth),
-        PropertyValueType::Double, 4.0);
+        PropertyValueType::Double, metres);
+}
+
+// Continue on the start page, then one recorded edit of the default surface.
+void BeginAndEditOnce(MainWindow& window)
+{
+    emit window.dashboard()->onContinueButtonClicked();
+    EditFrontWidth(window, 4.0);
 }
 
 QByteArray Contents(const QString& path)
@@ -279,10 +285,7 @@ TEST_F(MainWindowTest, SaveAsANewNameWritesThatFileAndTheProjectTakesItsName)
 
     // Another edit, then Save As to a new name: the new file holds the edit, the first
     // file stays as it was, the project and its title take the new name, unmodified.
-    const auto surface = ProjectDefinition::instance()->venue()->root()->children().front();
-    window->venueTab()->adapter()->onSelectedPropertyChanged(
-        surface->id(), PropertyFieldId::ItemString(PropertyFieldId::FieldId::Quad_FrontWidth),
-        PropertyValueType::Double, 6.0);
+    EditFrontWidth(*window, 6.0);
     EXPECT_EQ(window->windowTitle(), "First* - Halvard");
     const QString second = folder() + "/Second.at";
     nextFile = second;
@@ -297,9 +300,7 @@ TEST_F(MainWindowTest, SaveAsANewNameWritesThatFileAndTheProjectTakesItsName)
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
 
     // A plain save afterwards writes the new file, not the first.
-    window->venueTab()->adapter()->onSelectedPropertyChanged(
-        surface->id(), PropertyFieldId::ItemString(PropertyFieldId::FieldId::Quad_FrontWidth),
-        PropertyValueType::Double, 4.0);
+    EditFrontWidth(*window, 4.0);
     ASSERT_TRUE(MainWindow::fileSave());
     EXPECT_EQ(Contents(first), firstBytes);
     EXPECT_NE(Contents(second), secondBytes);
@@ -340,10 +341,7 @@ TEST_F(MainWindowTest, OpenLeavesNothingToUndoOrRedo)
     ASSERT_TRUE(MainWindow::fileSaveAs());
 
     // An edit undone (so there is something to redo too), another one recorded.
-    const auto surface = ProjectDefinition::instance()->venue()->root()->children().front();
-    window->venueTab()->adapter()->onSelectedPropertyChanged(
-        surface->id(), PropertyFieldId::ItemString(PropertyFieldId::FieldId::Quad_FrontWidth),
-        PropertyValueType::Double, 6.0);
+    EditFrontWidth(*window, 6.0);
     Stack()->undo();
     ASSERT_TRUE(Stack()->canRedo());
     ASSERT_TRUE(Stack()->canUndo());

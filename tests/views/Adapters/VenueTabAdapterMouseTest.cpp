@@ -285,23 +285,11 @@ TEST_F(VenueTabAdapterMouseTest, ALockedOrHiddenSurfaceStartsNoDragAndALockStops
 // the node and on the view, and undo and redo can follow each other again.
 TEST_F(VenueTabAdapterMouseTest, RedoMovesTheCornersAgainAsTheDragLeftThem)
 {
-    struct Case
-    {
-        const char* what;
-        bool side;
-        int detail;
-        QPoint delta;
-        bool control;
-    };
-    const Case cases[] = {
-        {"plan: corner p1 across", false, view::CornerP1, QPoint(0, -20), false},
-        {"plan: back edge in depth with Control", false, view::EdgeP2P3, QPoint(-40, 0), true},
-        {"side: front edge raised", true, view::EdgeP4P1, QPoint(0, -40), true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+    const auto dragUndoRedo = [this](const char* what, view::VenueView3D* view, int detail, const QPoint& delta,
+                                     bool control) {
+        SCOPED_TRACE(what);
         stack()->clear();
-        Drag(c.side ? tab->side : tab->plan, c.detail, c.delta, c.control);
+        Drag(view, detail, delta, control);
         ASSERT_EQ(stack()->count(), 1);
         const std::array<V, 4> moved = WorldCorners(*node);
         ASSERT_FALSE(moved == kFloor);
@@ -312,5 +300,8 @@ TEST_F(VenueTabAdapterMouseTest, RedoMovesTheCornersAgainAsTheDragLeftThem)
             ExpectCorners(moved);
         }
         stack()->undo();
-    }
+    };
+    dragUndoRedo("plan: corner p1 across", tab->plan, view::CornerP1, QPoint(0, -20), false);
+    dragUndoRedo("plan: back edge in depth with Control", tab->plan, view::EdgeP2P3, QPoint(-40, 0), true);
+    dragUndoRedo("side: front edge raised", tab->side, view::EdgeP4P1, QPoint(0, -40), true);
 }
