@@ -576,8 +576,9 @@ TEST_F(VenueTabAdapterTest, RedoAppliesEveryFieldEditAgain)
         EXPECT_TRUE(shownState() == after);
         EXPECT_EQ(look(*node), lookAfter);
         EXPECT_EQ(entity->name(), node->name());
-        if (c.type == PropertyValueType::Double && std::string(c.field) != "Quad_Rotation")
+        if (c.type == PropertyValueType::Double && std::string(c.field) != "Quad_Rotation") {
             EXPECT_NEAR(Shown(c.field), c.value.toDouble(), 1e-6);
+        }
         // Back to the start for the next field.
         stack()->undo();
     }
