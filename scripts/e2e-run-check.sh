@@ -2,8 +2,9 @@
 # The run command itself, on a virtual display: started with a temporary home and a
 # small project file as its argument, on an existing build (the first argument), it
 # must show the main window and still be running after a bounded time, with no error
-# in its output or its log. A screenshot of the screen is kept (second argument: the
-# folder for it). Must run under xvfb-run (the test command does that).
+# in its output or its log, and its window's views must be drawn. A screenshot of the
+# screen is kept (second argument: the folder for it) and checked for the drawn views.
+# Must run under xvfb-run (the test command does that).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:?usage: e2e-run-check.sh BUILD_FOLDER SCREENSHOT_FOLDER}" && pwd)
@@ -55,7 +56,28 @@ has_window || fail "no window titled \"$title\" within 120 s"
 sleep 10
 kill -0 "$pid" 2>/dev/null || fail "the application ended within 10 s of showing its window"
 
-xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$shots/run-command.png" || fail "no screenshot"
+screen="$home/screen.pnm"
+xwd -root -silent | xwdtopnm >"$screen" 2>/dev/null || fail "no screenshot"
+pnmtopng <"$screen" >"$shots/run-command.png" || fail "no screenshot"
+
+# The window as drawn: the venue page's GL views fill most of it with a light ground and
+# thin grid lines, while a view whose GL frame is missing shows black. In the window's
+# part of the screenshot, at most 10 % of the pixels may be near black (grey level below
+# 40) and at least 20 grey levels must be in use.
+window_info=$(xwininfo -name "$title") || fail "the window \"$title\" is gone"
+read -r left top width height < <(awk -F: '
+    /Absolute upper-left X/ {x = $2} /Absolute upper-left Y/ {y = $2}
+    /Width/ {w = $2} /Height/ {h = $2}
+    END {print x + 0, y + 0, w + 0, h + 0}' <<<"$window_info")
+read -r dark levels all < <(pnmcut -left "$left" -top "$top" -width "$width" -height "$height" "$screen" |
+    ppmtopgm | pgmhist -machine | awk '
+        {all += $2; if ($1 < 40) dark += $2; if ($2 > 0) levels++}
+        END {print dark + 0, levels + 0, all + 0}')
+[ "$all" -gt 0 ] || fail "the window's part of the screenshot is empty"
+[ $((dark * 10)) -le "$all" ] ||
+    fail "the window is $((dark * 100 / all)) % near black: its GL views were not drawn (screenshot: $shots/run-command.png)"
+[ "$levels" -ge 20 ] ||
+    fail "the window shows only $levels grey levels: its views were not drawn (screenshot: $shots/run-command.png)"
 
 kill "$pid"
 wait "$pid" 2>/dev/null || true

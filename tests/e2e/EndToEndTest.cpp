@@ -28,6 +28,7 @@
 #include "src/views/Tabs/Speaker/SpeakerAnalysisTab.h"
 #include "src/views/Tabs/Speaker/SplPropertiesControl.h"
 #include "src/views/Tabs/Venue/VenueTab.h"
+#include "support/DisplayTestSupport.h"
 
 #include "src/views/Render/VenueView3D.h"
 #include "src/views/Tabs/BaseComponents/EntitySelectionControl.h"
@@ -74,6 +75,7 @@ QString Name(Id id)
 // Runs the event loop until the condition holds; fails with the message after the time.
 ::testing::AssertionResult WaitFor(const std::function<bool()>& condition, int timeoutMs, const char* what)
 {
+    const test::Waiting waiting(what);
     QElapsedTimer timer;
     timer.start();
     while (!condition()) {
@@ -228,7 +230,7 @@ protected:
         ASSERT_TRUE(temp.isValid());
         ASSERT_FALSE(LoudspeakerNodeFactory::instance().getNames().empty())
             << "no sample catalogue in " << QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString()
-            << "; the test command installs it as the run command does";
+            << "; the test's main copies it there from the build";
         MainWindow::Choosers& choosers = MainWindow::choosers();
         choosers.projectFile = [this](const QString&, const QString&, const QString&, const QString&, int mode) {
             fileDialogs.push_back(mode);
@@ -243,7 +245,20 @@ protected:
 
         window = AppStartup::createMainWindow(QStringList{QStringLiteral("Halvard")});
         ASSERT_TRUE(window);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), 20000)) << "the main window was never shown";
+        // The screenshots are taken from the screen: the whole window must be on it.
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        ASSERT_NE(screen, nullptr) << "no screen";
+        const QSize least = window->minimumSize();
+        ASSERT_TRUE(screen->geometry().width() >= least.width() && screen->geometry().height() >= least.height())
+            << "the screen is " << screen->geometry().width() << " x " << screen->geometry().height()
+            << " pixels, smaller than the main window's " << least.width() << " x " << least.height()
+            << ": the screenshots would miss part of it; run the test on a larger screen, e.g. under "
+               "xvfb-run -a -s '-screen 0 1920x1080x24'";
+        {
+            const test::Waiting waiting("the main window to be exposed on the display");
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), 20000))
+                << "gave up after 20000 ms waiting for the display to expose the main window";
+        }
         automation = window->findChild<SquishCommandProcessor*>();
         ASSERT_NE(automation, nullptr);
     }
@@ -262,6 +277,7 @@ protected:
     // taken from the screen: a widget grab does not compose the views' GL frames.
     QImage Screenshot(const QString& name)
     {
+        const test::Waiting waiting("the screen to show the page");
         QApplication::processEvents();
         QTest::qWait(200);
         QScreen* screen = QGuiApplication::primaryScreen();

@@ -1,11 +1,13 @@
 // The export of a project's beam-steering arrays: files read back, file names, and
 // the failures (no arrays, unwritable folder).
 #include "data/Nodes/ArrayNodesTestSupport.h"
+#include "support/AirGuard.h"
 #include "support/LogCapture.h"
 #include "support/ProjectFixture.h"
 #include "support/ReadOnlyFolder.h"
 
 #include "acoustics/cluster/LoudspeakerCluster.h"
+#include "acoustics/cluster/LoudspeakerClusterImpl.h"
 #include "src/data/Nodes/QuadNode.h"
 
 #include <QDir>
@@ -16,7 +18,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <string>
+#include <vector>
 
 using namespace orvale;
 using orvale::nodes_test::NewArray;
@@ -59,6 +63,54 @@ QList<QByteArray> Values(const QByteArray& line)
         part = part.trimmed();
     return parts;
 }
+
+// The samples of every driver override of a file, in file order: one list of complex
+// responses per override.
+std::vector<std::vector<std::complex<double>>> DriverResponses(const QList<QByteArray>& lines)
+{
+    std::vector<std::vector<std::complex<double>>> drivers;
+    for (const QByteArray& line : lines)
+    {
+        const QByteArray trimmed = line.trimmed();
+        if (trimmed.startsWith("\"Override Internal Filter\""))
+            drivers.emplace_back();
+        else if (trimmed.startsWith("\"Sample\"") && !drivers.empty())
+        {
+            const QList<QByteArray> v = Values(line);
+            drivers.back().emplace_back(v.value(1).toDouble(), v.value(2).toDouble());
+        }
+    }
+    return drivers;
+}
+
+// The delay of response a after response b in samples of a 1024-point transform, from
+// the mean phase step from bin to bin of a times the conjugate of b (exact for two
+// linear-phase responses less than 512 samples apart).
+double DelayInSamples(const std::vector<std::complex<double>>& a, const std::vector<std::complex<double>>& b)
+{
+    std::complex<double> steps;
+    for (std::size_t k = 1; k < std::min(a.size(), b.size()); ++k)
+        steps += (a[k] * std::conj(b[k])) * std::conj(a[k - 1] * std::conj(b[k - 1]));
+    return -std::arg(steps) * 1024.0 / (2.0 * M_PI);
+}
+
+// A cluster whose drivers' filters hold every sample, all of them 0: a beam that drives
+// nothing.
+class SilentCluster : public acoustics::LoudspeakerClusterImpl
+{
+public:
+    std::vector<std::vector<acoustics::FIRFilter>> getFIRFilters() const override
+    {
+        auto lists = LoudspeakerClusterImpl::getFIRFilters();
+        for (auto& list : lists)
+            for (auto& filter : list)
+            {
+                std::fill(filter.real.begin(), filter.real.end(), 0.0);
+                std::fill(filter.imag.begin(), filter.imag.end(), 0.0);
+            }
+        return lists;
+    }
+};
 
 class EaseExportTest : public ProjectFixture
 {
@@ -257,6 +309,84 @@ TEST_F(EaseExportTest, ReadOnlyFolderFailsAndKeepsItsFiles)
     EXPECT_FALSE(result);
     EXPECT_EQ(exported(), QStringList{QStringLiteral("Hall-Main.xglc")});
     EXPECT_EQ(ReadAll(target + "/Hall-Main.xglc"), QByteArray("old"));
+}
+
+// A two-module array with one straight beam steered 20 degrees down, in dry air at
+// 20 degrees C: the overrides run from the top driver of the top module to the bottom
+// driver of the bottom module, and each driver's filter is the bottom driver's delayed
+// by the path difference of a plane wave leaving at 20 degrees, worked from the module
+// geometry: 12 drivers on a 0.984 m module, one pitch (0.082 m) apart, modules stacked
+// without a gap, so driver n (from the top) lies (23 - n) pitches above the bottom one
+// and fires (23 - n) * 0.082 * sin(20 deg) / c later, c = 331.3 * sqrt(1 + 20 / 273.15)
+// m/s. The engine rounds each delay to half a sample at 48 kHz.
+TEST_F(EaseExportTest, DriverFiltersRunTopToBottomDelayedByThePathDifferenceOfTheSteering)
+{
+    REQUIRE_SAMPLE_CATALOGUE();
+    const test::AirGuard air(false, 20.0, 0.0);
+
+    auto array = addArray("Main", 2);
+    array->setNumBeams(1);
+    array->setSpreading(0, 0.0);
+    const double steering = 20.0 * M_PI / 180.0;
+    array->setSteering(0, steering);
+    ASSERT_TRUE(document()->ExportEaseData(target, QStringLiteral("Hall")));
+    const auto drivers = DriverResponses(CrLfLines(ReadAll(target + "/Hall-Main.xglc")));
+
+    ASSERT_EQ(drivers.size(), 24u);
+    const double c = 331.3 * std::sqrt(1.0 + 20.0 / 273.15);
+    const double pitch = 0.984 / 12.0;
+    for (std::size_t n = 0; n < drivers.size(); ++n)
+    {
+        ASSERT_EQ(drivers[n].size(), 513u) << "driver " << n;
+        const double expected = double(23 - n) * pitch * std::sin(steering) / c * 48000.0;
+        EXPECT_NEAR(DelayInSamples(drivers[n], drivers.back()), expected, 0.3) << "driver " << n << " from the top";
+    }
+}
+
+// A beam that drives nothing: every sample is written, each 0, and the scale to a
+// largest magnitude of 1 makes no undefined numbers of them.
+TEST_F(EaseExportTest, SilentFiltersWriteZeroSamples)
+{
+    REQUIRE_SAMPLE_CATALOGUE();
+    auto array = BeamSpeakerClusterNode::Create(std::make_shared<SilentCluster>());
+    array->setName("Silent");
+    array->AddChild(nodes_test::Module());
+    root()->AddChild(array);
+    ASSERT_TRUE(document()->ExportEaseData(target, QStringLiteral("Hall")));
+    const auto drivers = DriverResponses(CrLfLines(ReadAll(target + "/Hall-Silent.xglc")));
+    ASSERT_EQ(drivers.size(), 12u);
+    for (std::size_t n = 0; n < drivers.size(); ++n)
+    {
+        ASSERT_EQ(drivers[n].size(), 513u) << "driver " << n;
+        for (const auto& sample : drivers[n])
+            ASSERT_EQ(sample, std::complex<double>(0.0, 0.0)) << "driver " << n;
+    }
+    EXPECT_FALSE(ReadAll(target + "/Hall-Silent.xglc").contains("nan"));
+}
+
+// An array without modules: one element, whose input overrides no filter.
+TEST_F(EaseExportTest, AnElementWithoutItsModuleOverridesNothing)
+{
+    REQUIRE_SAMPLE_CATALOGUE();
+    addArray("Empty", 0);
+    ASSERT_TRUE(document()->ExportEaseData(target, QStringLiteral("Hall")));
+    const QList<QByteArray> lines = CrLfLines(ReadAll(target + "/Hall-Empty.xglc"));
+    QList<QByteArray> counts;
+    int elements = 0;
+    for (const QByteArray& line : lines)
+    {
+        const QByteArray trimmed = line.trimmed();
+        if (trimmed.startsWith("\"Cluster\""))
+        {
+            EXPECT_EQ(Values(line), QList<QByteArray>{"\"Single QLA40\""});
+        }
+        elements += trimmed == "\"Element\"" ? 1 : 0;
+        if (trimmed.startsWith("\"Internal Filters To Override\""))
+            counts << Values(line).value(0);
+        EXPECT_FALSE(trimmed.startsWith("\"Override Internal Filter\"")) << line.constData();
+    }
+    EXPECT_EQ(elements, 1);
+    EXPECT_EQ(counts, QList<QByteArray>{"0"});
 }
 
 // Without beams the engine's filters hold no samples: the largest magnitude is 0,

@@ -9,6 +9,7 @@
 #include "src/views/Render/OpenGLLineShader.h"
 #include "src/views/Render/OpenGLShader.h"
 #include "src/views/Render/Viewport.h"
+#include "support/DisplayTestSupport.h"
 
 #include <QMatrix3x3>
 #include <QMatrix4x4>
@@ -18,11 +19,11 @@
 #include <QOpenGLWidget>
 #include <QPainter>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QWindow>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace orvale::gl_test {
@@ -35,17 +36,17 @@ inline QMatrix4x4 ToQt(const math::Mat4& m)
     return QMatrix4x4(values); // row by row, as Mat4 stores it
 }
 
-// Shows the widget and waits (bounded) until it is exposed; true once it has a valid
-// OpenGL context.
-inline bool ShowAndWait(QOpenGLWidget& widget)
+// Shows the widget and waits (bounded) until it is exposed; succeeds once it has a
+// valid OpenGL context.
+inline ::testing::AssertionResult ShowAndWait(QOpenGLWidget& widget)
 {
-    widget.show();
-    const QDeadlineTimer deadline(5000);
-    while (!(widget.windowHandle() != nullptr && widget.windowHandle()->isExposed()) && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    const ::testing::AssertionResult exposed = test::ShowExposed(widget, 5000);
     // Rendering once creates the context even where the window is not exposed yet.
     widget.grabFramebuffer();
-    return widget.context() != nullptr && widget.context()->isValid();
+    if (widget.context() != nullptr && widget.context()->isValid())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "no valid OpenGL context"
+                                         << (exposed ? std::string() : std::string("; ") + exposed.message());
 }
 
 // Keeps the frame as name.png in HALVARD_SCREENSHOT_DIR, when that is set, for a look by eye.
@@ -73,7 +74,7 @@ public:
     }
 
     // Shows the widget and waits (bounded) until it is exposed and initialised.
-    bool ShowAndWait() { return gl_test::ShowAndWait(*this); }
+    ::testing::AssertionResult ShowAndWait() { return gl_test::ShowAndWait(*this); }
 
     void cleanup()
     {

@@ -49,8 +49,7 @@ TEST_F(SpeakerTabGlTest, SideViewShowsTheSelectedArrayWithItsBeamHandles)
     layout->addWidget(plan);
     layout->addWidget(side);
     page.resize(1000, 420);
-    page.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    ASSERT_TRUE(test::ShowExposed(page, 5000));
 
     auto* adapter = new SpeakerTabAdapter(list, &page);
     adapter->AddPlanView(plan);

@@ -34,7 +34,6 @@
 #include "src/views/Tabs/Venue/VenueTab.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -55,16 +54,16 @@ using math::Vec3;
 constexpr double kFieldLevel = 100.0;
 
 // Turns the event loop until the window is exposed and the views have painted.
-void ShowAndSettle(QWidget& page, const QSize& size = QSize(1260, 860))
+::testing::AssertionResult ShowAndSettle(QWidget& page, const QSize& size = QSize(1260, 860))
 {
     page.resize(size);
     page.show();
     QApplication::setActiveWindow(&page);
-    const QDeadlineTimer deadline(5000);
-    while (!(page.windowHandle() != nullptr && page.windowHandle()->isExposed()) && !deadline.hasExpired())
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    const ::testing::AssertionResult exposed = test::ShowExposed(page, 5000);
+    const test::Waiting waiting("the views to paint");
     for (int i = 0; i < 10; ++i)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return exposed;
 }
 
 // Brings the views up to date and grabs them; the page's picture is saved.
@@ -77,13 +76,22 @@ QImage GrabView(view::VenueView3D* view)
 // Ctrl+Z in the page, typed into the focused widget; a shortcut clicks its button after
 // a short delay, so wait for the undo (bounded) and a little longer for a second one that
 // must not come.
-void PressUndo(QWidget& page)
+::testing::AssertionResult PressUndo(QWidget& page)
 {
     const int before = CommandProcessor::Instance()->GetUndoStack()->index();
     QWidget* focused = QApplication::focusWidget();
     QTest::keySequence(focused != nullptr ? focused : &page, QKeySequence(QKeySequence::Undo));
-    (void)QTest::qWaitFor([before] { return CommandProcessor::Instance()->GetUndoStack()->index() != before; }, 1000);
+    {
+        const test::Waiting waiting("Ctrl+Z to undo an edit");
+        if (!QTest::qWaitFor([before] { return CommandProcessor::Instance()->GetUndoStack()->index() != before; },
+                             1000))
+            return ::testing::AssertionFailure()
+                   << "gave up after 1000 ms waiting for Ctrl+Z to undo an edit (undo index still " << before
+                   << "; the page had " << (page.isActiveWindow() ? "" : "not ") << "the focus)";
+    }
+    const test::Waiting waiting("a second undo that must not come");
     QTest::qWait(250);
+    return ::testing::AssertionSuccess();
 }
 
 // The window as the X server shows it (a widget grab does not compose the views' frames).
@@ -204,15 +212,16 @@ protected:
     // Shows the page, fits its plan view to the contents and selects the node, as a click
     // in the list would. False when the views got no OpenGL context.
     template <typename Page>
-    static bool ShowAndSelect(Page& page, const std::shared_ptr<Node>& node)
+    static ::testing::AssertionResult ShowAndSelect(Page& page, const std::shared_ptr<Node>& node)
     {
-        ShowAndSettle(page);
+        const ::testing::AssertionResult shown = ShowAndSettle(page);
+        if (!shown)
+            return shown;
         if (page.planView()->context() == nullptr || !page.planView()->context()->isValid())
-            return false;
+            return ::testing::AssertionFailure() << "no OpenGL context";
         page.adapter()->ZoomToFitContents();
         page.adapter()->ChangeEntitySelection(true, {page.adapter()->FirstEntity(node->id())}, true, false);
-        ShowAndSettle(page);
-        return true;
+        return ShowAndSettle(page);
     }
 
     static QUndoStack* stack() { return CommandProcessor::Instance()->GetUndoStack(); }
@@ -230,7 +239,7 @@ TEST_F(TabPagesGlTest, VenueTabShowsTheGridAndTheFloorAndUndoesOnceOnCtrlZ)
     array->setTransform(math::Mat4::Translation(Vec3(-2, 0, 3)) * array->transform());
     root()->AddChild(array);
     tab.adapter()->handleSpeakersChanged();
-    ASSERT_TRUE(ShowAndSelect(tab, floor)) << "no OpenGL context";
+    ASSERT_TRUE(ShowAndSelect(tab, floor));
 
     const QImage plan = GrabView(tab.planView());
     GrabView(tab.sideView());
@@ -255,7 +264,7 @@ TEST_F(TabPagesGlTest, VenueTabShowsTheGridAndTheFloorAndUndoesOnceOnCtrlZ)
     tab.surfacePanel()->findProperty("Quad_P0Z")->setBoundValue(2.0, true);
     ASSERT_EQ(stack()->index(), 2);
     tab.planView()->setFocus();
-    PressUndo(tab);
+    ASSERT_TRUE(PressUndo(tab));
     EXPECT_EQ(stack()->index(), 1);
     EXPECT_NEAR(floor->transform().TransformPoint(Vec3(0, 4, 0)).z, 1.0, 1e-9);
 }
@@ -278,7 +287,7 @@ TEST_F(TabPagesGlTest, SpeakersTabShowsTheSplColoursAndUndoesOnceOnCtrlZ)
     tab.adapter()->AddNode(array, false, true, false, ModelAdapter::GroupPos::Single);
     const SplColorAdapter scale(SplColorAdapter::kHueRamp, tab.colorBar()->lowValue(), tab.colorBar()->highValue());
     tab.adapter()->SplEntityUpdate(false, true, Layer(scale));
-    ASSERT_TRUE(ShowAndSelect(tab, array)) << "no OpenGL context";
+    ASSERT_TRUE(ShowAndSelect(tab, array));
 
     const QImage plan = GrabView(tab.planView());
     GrabView(tab.sideView());
@@ -310,7 +319,7 @@ TEST_F(TabPagesGlTest, SpeakersTabShowsTheSplColoursAndUndoesOnceOnCtrlZ)
     tab.arrayPanel()->findProperty("Cluster_Gain")->setBoundValue(gain - 4.0, true);
     ASSERT_EQ(stack()->index(), 2);
     tab.planView()->setFocus();
-    PressUndo(tab);
+    ASSERT_TRUE(PressUndo(tab));
     EXPECT_EQ(stack()->index(), 1);
     EXPECT_NEAR(array->clusterGain(), gain - 2.0, 1e-9);
 
@@ -325,7 +334,7 @@ TEST_F(TabPagesGlTest, VenueTabUndoesACommittedFieldEditWhileTheFieldKeepsTheFoc
     DayThemeToolbarsAtTop(tab);
     const auto floor = Floor("Floor");
     tab.adapter()->AddNode(floor, false, true, false, ModelAdapter::GroupPos::Single);
-    ASSERT_TRUE(ShowAndSelect(tab, floor)) << "no OpenGL context";
+    ASSERT_TRUE(ShowAndSelect(tab, floor));
     stack()->clear();
     const auto backWidth = [&floor] { return floor->p2().Distance(floor->p3()); };
     ASSERT_DOUBLE_EQ(backWidth(), 8.0);
@@ -334,17 +343,17 @@ TEST_F(TabPagesGlTest, VenueTabUndoesACommittedFieldEditWhileTheFieldKeepsTheFoc
     ASSERT_NE(field, nullptr);
     MyLineEdit* edit = field->getLineEditRef();
     QTest::mouseClick(edit, Qt::LeftButton);
-    ShowAndSettle(tab); // focus-in selects the whole number
+    ASSERT_TRUE(ShowAndSettle(tab)); // focus-in selects the whole number
     QTest::keyClicks(edit, "500");
     QTest::keyClick(edit, Qt::Key_Return);
-    ShowAndSettle(tab);
+    ASSERT_TRUE(ShowAndSettle(tab));
     ASSERT_EQ(stack()->index(), 1);
     EXPECT_DOUBLE_EQ(backWidth(), 300.0);
     ASSERT_TRUE(edit->hasFocus());
     gl_test::SaveScreenshot(WindowPicture(tab), "venue_tab_back_width_committed");
 
-    PressUndo(tab);
-    ShowAndSettle(tab);
+    ASSERT_TRUE(PressUndo(tab));
+    ASSERT_TRUE(ShowAndSettle(tab));
     EXPECT_EQ(stack()->index(), 0);
     EXPECT_DOUBLE_EQ(backWidth(), 8.0);
     EXPECT_TRUE(edit->hasFocus());
@@ -375,7 +384,7 @@ TEST_F(TabPagesGlTest, SpeakersTabShowsTheCommentOfAnArrayReadBackFromItsFile)
     SpeakerAnalysisTab tab;
     DayThemeToolbarsAtTop(tab);
     tab.adapter()->LoadVenue();
-    ASSERT_TRUE(ShowAndSelect(tab, loaded)) << "no OpenGL context";
+    ASSERT_TRUE(ShowAndSelect(tab, loaded));
     gl_test::SaveScreenshot(WindowPicture(tab), "speakers_tab_reopened_comment");
 
     auto* box = qobject_cast<QPlainTextEdit*>(tab.arrayPanel()->findProperty("Beam_Comments")->getWidget());
@@ -406,7 +415,7 @@ TEST_F(TabPagesGlTest, SpeakersTabShowsTheArrayPanelWholeBesideUsableViewsOnALap
     {
         SCOPED_TRACE(testing::Message() << c.page.width() << " wide, toolbar position " << int(c.position));
         tab.onToolbarPositionChanged(c.position);
-        ShowAndSettle(tab, c.page);
+        ASSERT_TRUE(ShowAndSettle(tab, c.page));
         EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
         EXPECT_GE(area->viewport()->width(), area->widget()->minimumSizeHint().width());
         EXPECT_GE(tab.planView()->width(), c.leastViewWidth);

@@ -2,10 +2,13 @@
 // platform cannot give, so they run on xcb (the test command starts them under
 // xvfb-run). Listing the tests, as the build does to discover them, needs no display
 // and creates no application object.
+#include "support/DisplayTestSupport.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iostream>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -20,6 +23,12 @@ int main(int argc, char** argv)
     if (listing)
         return RUN_ALL_TESTS();
 
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        std::cerr << "The OpenGL tests need an X display (they draw on xcb): run them under "
+                     "xvfb-run -a -s '-screen 0 1280x1024x24'\n";
+        return 1;
+    }
+    orvale::test::ReportAborts();
     qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
     const int result = RUN_ALL_TESTS();

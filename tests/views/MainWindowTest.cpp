@@ -13,6 +13,12 @@
 #include "src/views/AppStartup.h"
 #include "src/views/Dashboard/Dashboard.h"
 #include "src/views/MainWindow.h"
+#include "src/views/Adapters/VenueTabAdapter.h"
+#include "src/views/GridControl/PropertyFieldId.h"
+#include "src/views/Render/VenueView3D.h"
+#include "src/views/Tabs/BaseComponents/EntitySelectionControl.h"
+#include "src/views/Tabs/BaseComponents/PropertyValueType.h"
+#include "src/views/Tabs/Venue/VenueTab.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -309,6 +315,122 @@ TEST_F(MainWindowTest, AFileThatFailsToLoadWarnsWithItsPathAndWhyAndLeavesAnEmpt
         EXPECT_TRUE(ProjectDefinition::instance()->venue()->root()->children().empty());
         EXPECT_EQ(window->windowTitle(), "UntitledProject* - Halvard");
     }
+}
+
+// ---- Save As, New and Open: the file they take and the undo stack they leave ----
+
+namespace {
+
+// A recorded edit of the first surface's front width, through the venue page.
+void EditFrontWidth(MainWindow& window, double metres)
+{
+    const auto surface = ProjectDefinition::instance()->venue()->root()->children().front();
+    window.venueTab()->adapter()->onSelectedPropertyChanged(
+        surface->id(), PropertyFieldId::ItemString(PropertyFieldId::FieldId::Quad_FrontWidth),
+        PropertyValueType::Double, metres);
+}
+
+// Continue on the start page, then one recorded edit of the default surface.
+void BeginAndEditOnce(MainWindow& window)
+{
+    emit window.dashboard()->onContinueButtonClicked();
+    EditFrontWidth(window, 4.0);
+}
+
+QByteArray Contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QUndoStack* Stack()
+{
+    return CommandProcessor::Instance()->GetUndoStack();
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, SaveAsANewNameWritesThatFileAndTheProjectTakesItsName)
+{
+    BeginAndEditOnce(*window);
+    const QString first = folder() + "/First.at";
+    nextFile = first;
+    ASSERT_TRUE(MainWindow::fileSaveAs());
+    const QByteArray firstBytes = Contents(first);
+    ASSERT_FALSE(firstBytes.isEmpty());
+
+    // Another edit, then Save As to a new name: the new file holds the edit, the first
+    // file stays as it was, the project and its title take the new name, unmodified.
+    EditFrontWidth(*window, 6.0);
+    EXPECT_EQ(window->windowTitle(), "First* - Halvard");
+    const QString second = folder() + "/Second.at";
+    nextFile = second;
+    ASSERT_TRUE(MainWindow::fileSaveAs());
+    EXPECT_EQ(ProjectDefinition::instance()->fileName(), second);
+    EXPECT_FALSE(ProjectDefinition::instance()->fileModified());
+    EXPECT_EQ(window->windowTitle(), "Second - Halvard");
+    EXPECT_EQ(Contents(first), firstBytes);
+    const QByteArray secondBytes = Contents(second);
+    EXPECT_FALSE(secondBytes.isEmpty());
+    EXPECT_NE(secondBytes, firstBytes);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+
+    // A plain save afterwards writes the new file, not the first.
+    EditFrontWidth(*window, 4.0);
+    ASSERT_TRUE(MainWindow::fileSave());
+    EXPECT_EQ(Contents(first), firstBytes);
+    EXPECT_NE(Contents(second), secondBytes);
+}
+
+TEST_F(MainWindowTest, NewFromAnEditingPageAsksThenEmptiesTheProjectAndItsUndoStack)
+{
+    BeginAndEditOnce(*window);
+    ASSERT_EQ(window->getTabIndex(), 1);
+    ASSERT_EQ(Stack()->count(), 1);
+
+    // Cancel in the save question: nothing changes.
+    answer = QMessageBox::Cancel;
+    window->fileNew();
+    EXPECT_EQ(questions, 1);
+    EXPECT_EQ(window->getTabIndex(), 1);
+    EXPECT_EQ(Stack()->count(), 1);
+    EXPECT_EQ(ProjectDefinition::instance()->venue()->root()->children().size(), 1u);
+
+    // Discard: the start page, an empty project with nothing to undo or redo.
+    answer = QMessageBox::Discard;
+    window->fileNew();
+    EXPECT_EQ(questions, 2);
+    EXPECT_EQ(window->getTabIndex(), 0);
+    EXPECT_TRUE(ProjectDefinition::instance()->venue()->root()->children().empty());
+    EXPECT_EQ(Stack()->count(), 0);
+    EXPECT_FALSE(Stack()->canUndo());
+    EXPECT_FALSE(Stack()->canRedo());
+    EXPECT_FALSE(ProjectDefinition::instance()->fileModified());
+    EXPECT_EQ(window->windowTitle(), "Halvard");
+}
+
+TEST_F(MainWindowTest, OpenLeavesNothingToUndoOrRedo)
+{
+    BeginAndEditOnce(*window);
+    const QString path = folder() + "/Saved.at";
+    nextFile = path;
+    ASSERT_TRUE(MainWindow::fileSaveAs());
+
+    // An edit undone (so there is something to redo too), another one recorded.
+    EditFrontWidth(*window, 6.0);
+    Stack()->undo();
+    ASSERT_TRUE(Stack()->canRedo());
+    ASSERT_TRUE(Stack()->canUndo());
+
+    answer = QMessageBox::Discard;
+    window->fileOpen();
+    EXPECT_EQ(ProjectDefinition::instance()->fileName(), path);
+    EXPECT_EQ(window->getTabIndex(), 1);
+    EXPECT_EQ(ProjectDefinition::instance()->venue()->root()->children().size(), 1u);
+    EXPECT_EQ(Stack()->count(), 0);
+    EXPECT_FALSE(Stack()->canUndo());
+    EXPECT_FALSE(Stack()->canRedo());
+    EXPECT_EQ(window->windowTitle(), "Saved - Halvard");
 }
 
 // ---- start-up ----

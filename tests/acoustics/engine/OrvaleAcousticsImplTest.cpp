@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -41,7 +42,12 @@ public:
     };
 
     void OnCalcStart() override { add(Start, 0); }
-    void OnCalcEnd(bool cancelled) override { add(cancelled ? Cancelled : End, 0); }
+    void OnCalcEnd(bool cancelled) override
+    {
+        add(cancelled ? Cancelled : End, 0);
+        if (cancelled && onCancelled)
+            onCancelled();
+    }
     void OnData(unsigned long long id) override { add(Data, id); }
 
     /// Waits until the predicate over the events holds; false after the bound.
@@ -86,6 +92,46 @@ private:
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<Event> events;
+
+public:
+    /// Called on every cancellation, on the cancelling thread, after it is recorded.
+    std::function<void()> onCancelled;
+};
+
+/// A surface that blocks no path but holds every ray test until it is opened: a
+/// calculation that has reached it is running for certain until the test lets it go.
+/// Every hold is bounded.
+class Gate : public ISurface
+{
+public:
+    bool hitTest(const math::Ray&, double) const override
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        ++held;
+        changed.notify_all();
+        // A gate left shut past the bound opens for good, so that a broken test ends.
+        if (!changed.wait_for(lock, kBound, [this] { return opened; }))
+            opened = true;
+        return false;
+    }
+    /// Waits until a calculation holds at the gate; false after the bound.
+    bool waitUntilHeld()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, kBound, [this] { return held > 0; });
+    }
+    void open()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        opened = true;
+        changed.notify_all();
+    }
+
+private:
+    mutable std::mutex mutex;
+    mutable std::condition_variable changed;
+    mutable int held = 0;
+    mutable bool opened = false;
 };
 
 /// A wall in the plane x = at, spanning y from -halfWidth to halfWidth and z from -50 to 50.
@@ -202,6 +248,16 @@ protected:
         if (engine)
             engine->RemoveListener(&recorder);
         engine.reset();
+    }
+
+    /// Registers a new gate that every cancellation opens (a cancellation that waits for
+    /// the running jobs would otherwise wait for the gate).
+    std::shared_ptr<Gate> gateOpenedOnCancel()
+    {
+        auto gate = std::make_shared<Gate>();
+        engine->AddSurface(gate);
+        recorder.onCancelled = [gate] { gate->open(); };
+        return gate;
     }
 
     std::shared_ptr<LoudspeakerClusterImpl> flatCluster(const math::Vec3& at = math::Vec3())
@@ -568,22 +624,46 @@ TEST_F(EngineTest, AutomaticCalculationWaitsForChangesToSettle)
     EXPECT_GE(events.front().at - changed, 300ms);
     EXPECT_EQ(CalcRecorder::countIn(events, CalcRecorder::Data), 1u);
 
-    // Changes every 100 ms keep it waiting; it starts 300 ms or more after the last one.
+    // Changes about every 100 ms keep it waiting: a calculation starts only after 300 ms
+    // without a change. Each change falls between the times taken before and after its
+    // call; a start while the changes go on is allowed only after a gap of 300 ms or more
+    // between two of them (a stalled machine may leave one), and the last start comes
+    // 300 ms or more after the last change.
     recorder.clear();
     double gain = 0.0;
+    std::vector<std::pair<Clock::time_point, Clock::time_point>> changes;
     for (int i = 0; i < 10; ++i) {
-        changed = Clock::now();
         gain = -1.0 - i % 6;
+        const auto before = Clock::now();
         cluster->setGain(gain);
+        changes.emplace_back(before, Clock::now());
         std::this_thread::sleep_for(100ms);
-        EXPECT_EQ(recorder.count(CalcRecorder::Start), 0u) << i;
     }
-    ASSERT_TRUE(recorder.waitForCount(CalcRecorder::End, 1));
+    const auto deadline = Clock::now() + kBound;
+    auto settled = [&] {
+        const auto levels = levelsOf(*engine, 1);
+        const auto e = recorder.snapshot();
+        return levels.size() == 4 && std::fabs(levels[0] - (94.0 + gain)) < 1e-6 && !e.empty() &&
+               e.back().kind == CalcRecorder::End && !engine->AnyJobsRunning();
+    };
+    while (!settled() && Clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(settled()) << "no result of the last gain (" << gain << " dB, at 1 m) within the bound";
     events = recorder.snapshot();
-    EXPECT_GE(events.front().at - changed, 300ms);
-    const auto levels = levelsOf(*engine, 1);
-    ASSERT_EQ(levels.size(), 4u);
-    EXPECT_NEAR(levels[0], 94.0 + gain, 1e-6); // the last gain, at 1 m
+    const auto lastChange = changes.back().first;
+    Clock::time_point lastStart{};
+    for (const auto& e : events) {
+        if (e.kind != CalcRecorder::Start)
+            continue;
+        lastStart = e.at;
+        if (e.at >= lastChange)
+            continue;
+        bool gapBefore = false;
+        for (std::size_t i = 0; i + 1 < changes.size(); ++i)
+            gapBefore = gapBefore || (changes[i].first < e.at && changes[i + 1].second - changes[i].first >= 300ms);
+        EXPECT_TRUE(gapBefore) << "a calculation started while changes came less than 300 ms apart";
+    }
+    EXPECT_GE(lastStart - lastChange, 300ms);
 
     // Results and no change since: switching it on again starts nothing.
     engine->SetAutocalc(false);
@@ -602,10 +682,10 @@ TEST_F(EngineTest, WaitingCalculateDuringSettlingWaitsForThatCalculation)
 
     // The change starts a set-up job that waits for changes to settle; the waiting
     // request finds it and must not return before its result is out.
+    const auto changed = Clock::now();
     cluster->setGain(-12.0);
-    const auto asked = Clock::now();
     engine->Calculate(true);
-    EXPECT_GE(Clock::now() - asked, 250ms);
+    EXPECT_GE(Clock::now() - changed, 300ms);
     EXPECT_EQ(recorder.count(CalcRecorder::End), 2u);
     const auto levels = levelsOf(*engine, 1);
     ASSERT_EQ(levels.size(), 3u);
@@ -616,12 +696,15 @@ TEST_F(EngineTest, AChangeDuringTheCollectionCancelsAndStartsOver)
 {
     ASSERT_TRUE(qla40());
     auto array = beamArray(3);
+    const auto gate = gateOpenedOnCancel();
     engine->AddCluster(array);
     engine->AddFieldPoints(1, line(1500, 1, 0.01));
     engine->SetAutocalc(true);
-    ASSERT_TRUE(recorder.waitForCount(CalcRecorder::Start, 1));
+    // The calculation is held at the gate, running, when the change comes.
+    ASSERT_TRUE(gate->waitUntilHeld()) << "no calculation reached the gate";
     array->setMute(true);
-    ASSERT_TRUE(recorder.waitForCount(CalcRecorder::End, 1));
+    gate->open();
+    ASSERT_TRUE(recorder.waitForCount(CalcRecorder::End, 1)) << "no calculation ended after the change";
 
     const auto events = recorder.snapshot();
     std::vector<CalcRecorder::Kind> kinds;
@@ -649,10 +732,11 @@ TEST_F(EngineTest, RemovingTheLastClusterOrSwitchingOffCancelsAndLeavesNoJob)
     auto other = flatCluster(math::Vec3(0, 5, 0));
     engine->AddFieldPoints(1, line(1500, 1, 0.01));
 
-    // Removing the last cluster during a calculation.
+    // Removing the last cluster during a calculation (held at a gate, running).
+    auto gate = gateOpenedOnCancel();
     engine->AddCluster(array);
     engine->Calculate(false);
-    ASSERT_TRUE(recorder.waitForCount(CalcRecorder::Start, 1));
+    ASSERT_TRUE(gate->waitUntilHeld()) << "no calculation reached the gate";
     engine->RemoveCluster(array);
     EXPECT_EQ(recorder.count(CalcRecorder::Cancelled), 1u);
     EXPECT_FALSE(engine->AnyJobsRunning());
@@ -661,9 +745,10 @@ TEST_F(EngineTest, RemovingTheLastClusterOrSwitchingOffCancelsAndLeavesNoJob)
 
     // Switching automatic calculation off during a calculation.
     recorder.clear();
+    gate = gateOpenedOnCancel();
     engine->AddCluster(array);
     engine->SetAutocalc(true);
-    ASSERT_TRUE(recorder.waitForCount(CalcRecorder::Start, 1));
+    ASSERT_TRUE(gate->waitUntilHeld()) << "no calculation reached the gate";
     engine->SetAutocalc(false);
     EXPECT_EQ(recorder.count(CalcRecorder::Cancelled), 1u);
     EXPECT_FALSE(engine->AnyJobsRunning());
@@ -679,10 +764,11 @@ TEST_F(EngineTest, DestructionCancelsTheCalculationAndEndsEveryJob)
 {
     ASSERT_TRUE(qla40());
     auto array = beamArray(3);
+    const auto gate = gateOpenedOnCancel();
     engine->AddCluster(array);
     engine->AddFieldPoints(1, line(1500, 1, 0.01));
     engine->Calculate(false);
-    ASSERT_TRUE(recorder.waitForCount(CalcRecorder::Start, 1));
+    ASSERT_TRUE(gate->waitUntilHeld()) << "no calculation reached the gate";
     const std::weak_ptr<OrvaleAcousticsImpl> gone = engine;
     engine.reset();
     EXPECT_TRUE(gone.expired());

@@ -265,3 +265,37 @@ TEST(ModelAdapterRangeTest, WorldRangeIsPlusMinus1000Metres)
 }
 
 } // namespace
+
+// ---- Redo of view drags ----
+
+// A drag of two selected items undone and redone: both go back where the drag left
+// them, nodes and entities, as one step.
+TEST_F(ModelAdapterMouseTest, RedoMovesEveryDraggedItemAgain)
+{
+    auto a = Show("A", {0, 0, 0});
+    auto b = Show("B", {3, 0, 0});
+    view::VenueView3D* plan = tab->plan;
+    const double ppm = plan->viewport().pixelsPerMeter();
+    Select({a, b});
+    adapter().ProcessMouseAction(Action(view::EntityPress, plan, EntityOf(b)));
+    adapter().ProcessMouseAction(Action(view::EntityDrag, plan, EntityOf(b), false, {}, QPoint(30, 0)));
+    adapter().ProcessMouseAction(Action(view::EntityDrag, plan, EntityOf(b), false, {}, QPoint(20, -40)));
+    adapter().ProcessMouseAction(Action(view::EntityRelease, plan, EntityOf(b)));
+    const int index = stack()->index();
+    const math::Vec3 moved(50.0 / ppm, 40.0 / ppm, 0.0);
+    for (int round = 0; round < 2; ++round) {
+        stack()->undo();
+        EXPECT_EQ(At(a), math::Vec3(0, 0, 0));
+        EXPECT_EQ(At(b), math::Vec3(3, 0, 0));
+        stack()->redo();
+        EXPECT_EQ(stack()->index(), index);
+        for (const auto& [node, start] : {std::pair{a, math::Vec3(0, 0, 0)}, {b, math::Vec3(3, 0, 0)}}) {
+            SCOPED_TRACE(node->name());
+            EXPECT_NEAR(At(node).x, start.x + moved.x, 1e-9);
+            EXPECT_NEAR(At(node).y, start.y + moved.y, 1e-9);
+            const math::Vec3 shown = EntityOf(node)->transform().TransformPoint(math::Vec3());
+            EXPECT_NEAR(shown.x, start.x + moved.x, 1e-9);
+            EXPECT_NEAR(shown.y, start.y + moved.y, 1e-9);
+        }
+    }
+}

@@ -223,3 +223,41 @@ TEST_F(ModelAdapterPasteTest, CopyingNothingEmptiesTheClipboard)
 }
 
 } // namespace
+
+// ---- Redo of a paste ----
+
+// A pasted group undone and redone: the same names come back, with the same places,
+// shown in the view, as one step.
+TEST_F(ModelAdapterPasteTest, RedoPastesTheGroupAgainWithItsNamesAndPlaces)
+{
+    auto a = Show("A", {0, 0, 2});
+    auto b = Show("B", {3, 1, 5});
+    Select({a, b});
+    adapter().CopySelectedEntities(false, false);
+    adapter().PasteEntities();
+    const int index = stack()->index();
+    const std::vector<std::string> pastedNames = Names();
+    ASSERT_EQ(pastedNames.size(), 4u);
+    std::vector<math::Vec3> places;
+    for (std::size_t i = 2; i < 4; ++i)
+        places.push_back(ItemPlacement::CurrentPosition(std::dynamic_pointer_cast<PhysicalNode>(root()->children()[i])));
+
+    for (int round = 0; round < 2; ++round) {
+        stack()->undo();
+        EXPECT_EQ(Names(), (std::vector<std::string>{"A", "B"}));
+        stack()->redo();
+        EXPECT_EQ(stack()->index(), index);
+        ASSERT_EQ(Names(), pastedNames);
+        for (std::size_t i = 2; i < 4; ++i) {
+            const auto node = std::dynamic_pointer_cast<PhysicalNode>(root()->children()[i]);
+            SCOPED_TRACE(node->name());
+            const math::Vec3 at = ItemPlacement::CurrentPosition(node);
+            EXPECT_NEAR((at - places[i - 2]).Length(), 0.0, 1e-9);
+            const auto shown = adapter().FirstEntity(node->id());
+            ASSERT_TRUE(shown) << "no entity in the view";
+            EXPECT_NEAR((shown->transform().TransformPoint(math::Vec3()) - node->transform().TransformPoint(math::Vec3()))
+                            .Length(),
+                        0.0, 1e-9);
+        }
+    }
+}

@@ -278,3 +278,30 @@ TEST_F(VenueTabAdapterMouseTest, ALockedOrHiddenSurfaceStartsNoDragAndALockStops
     Send(view::AdornerRelease, tab->plan, view::CornerP1, start + QPoint(0, -60), true);
     EXPECT_EQ(stack()->count(), 0);
 }
+
+// ---- Redo of handle drags ----
+
+// A handle drag undone and redone: the corners come back where the drag left them, on
+// the node and on the view, and undo and redo can follow each other again.
+TEST_F(VenueTabAdapterMouseTest, RedoMovesTheCornersAgainAsTheDragLeftThem)
+{
+    const auto dragUndoRedo = [this](const char* what, view::VenueView3D* view, int detail, const QPoint& delta,
+                                     bool control) {
+        SCOPED_TRACE(what);
+        stack()->clear();
+        Drag(view, detail, delta, control);
+        ASSERT_EQ(stack()->count(), 1);
+        const std::array<V, 4> moved = WorldCorners(*node);
+        ASSERT_FALSE(moved == kFloor);
+        for (int round = 0; round < 2; ++round) {
+            stack()->undo();
+            ExpectCorners(kFloor);
+            stack()->redo();
+            ExpectCorners(moved);
+        }
+        stack()->undo();
+    };
+    dragUndoRedo("plan: corner p1 across", tab->plan, view::CornerP1, QPoint(0, -20), false);
+    dragUndoRedo("plan: back edge in depth with Control", tab->plan, view::EdgeP2P3, QPoint(-40, 0), true);
+    dragUndoRedo("side: front edge raised", tab->side, view::EdgeP4P1, QPoint(0, -40), true);
+}

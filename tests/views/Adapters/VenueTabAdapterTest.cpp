@@ -523,3 +523,63 @@ TEST_F(VenueTabAdapterTest, TheSplMapIsToldOfAppliedChangesOnly)
     EXPECT_FALSE(told());
     tab->adapter->setSplAdapter(nullptr);
 }
+
+// ---- Redo of field edits ----
+
+// Every kind of surface field, applied, undone and redone: the redo brings back the
+// surface as the edit left it, on the node and on its entity, and the panel shows it.
+TEST_F(VenueTabAdapterTest, RedoAppliesEveryFieldEditAgain)
+{
+    const auto node = Add(MakeFloor("Floor", V(2, 3, 0)));
+    struct Case
+    {
+        const char* field;
+        PropertyValueType type;
+        QVariant value;
+    };
+    const Case cases[] = {
+        {"Quad_P0X", PropertyValueType::Double, 6.0},
+        {"Quad_P0Z", PropertyValueType::Double, 1.5},
+        {"Quad_FrontWidth", PropertyValueType::Double, 6.0},
+        {"Quad_BackDepth", PropertyValueType::Double, 7.0},
+        {"Quad_BackHeight", PropertyValueType::Double, 2.0},
+        {"Quad_ListenerHeight", PropertyValueType::Double, 1.7},
+        {"Quad_Rotation", PropertyValueType::Double, 30.0 * kPi / 180.0},
+        {"Quad_P2Y", PropertyValueType::Double, 10.0},
+        {"Quad_P4Z", PropertyValueType::Double, 0.5},
+        {"Entity_Name", PropertyValueType::String, QStringLiteral("Stage")},
+        {"Entity_Color", PropertyValueType::Color, QColor("#00ff00")},
+        {"Entity_Transparency", PropertyValueType::Bool, true},
+        {"Quad_ListenerHeightEnabled", PropertyValueType::Bool, false},
+    };
+    const auto shownState = [this] {
+        return State{WorldCorners(*entity), entity->rotation(), entity->listenerHeight()};
+    };
+    const auto look = [](const QuadNode& n) {
+        return n.name() + " " + n.color().name().toStdString() + (n.transparent() ? " transparent" : "") +
+               (n.listenerHeightEnabled() ? " listening" : "");
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        stack()->clear();
+        const State before = State::Of(*node);
+        const std::string lookBefore = look(*node);
+        Change(node, c.field, c.type, c.value);
+        ASSERT_EQ(stack()->count(), 1);
+        const State after = State::Of(*node);
+        const std::string lookAfter = look(*node);
+        stack()->undo();
+        EXPECT_TRUE(State::Of(*node) == before);
+        EXPECT_EQ(look(*node), lookBefore);
+        stack()->redo();
+        EXPECT_TRUE(State::Of(*node) == after);
+        EXPECT_TRUE(shownState() == after);
+        EXPECT_EQ(look(*node), lookAfter);
+        EXPECT_EQ(entity->name(), node->name());
+        if (c.type == PropertyValueType::Double && std::string(c.field) != "Quad_Rotation") {
+            EXPECT_NEAR(Shown(c.field), c.value.toDouble(), 1e-6);
+        }
+        // Back to the start for the next field.
+        stack()->undo();
+    }
+}
