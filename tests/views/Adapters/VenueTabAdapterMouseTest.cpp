@@ -175,7 +175,7 @@ TEST_F(VenueTabAdapterMouseTest, HandleDragsMoveTheirCornersAlongTheirEdgeAsOneU
 // 6 m back in. At the release the preview must return to the start shape before the
 // drag is recorded: moving back by the negated offsets would take the floor out of the
 // world again, which the rules refuse, and the view would then take the drag twice.
-TEST_F(VenueTabAdapterMouseTest, AtTheReleaseThePreviewReturnsToItsExactStartShape)
+TEST_F(VenueTabAdapterMouseTest, AtTheReleaseThePreviewReturnsToItsStartShapeBeforeTheDragIsRecorded)
 {
     tab->adapter->Clean(true);
     node = Add(MakeFloor("Floor", V(995, 0, 0)));
