@@ -387,6 +387,11 @@ bool ModelAdapter::IsVerticallyMoveableInView(std::shared_ptr<view::Entity>, uns
     return true;
 }
 
+bool ModelAdapter::AcceptsMove(std::shared_ptr<view::Entity>, const math::Vec3&)
+{
+    return true;
+}
+
 bool ModelAdapter::IsLocked(std::shared_ptr<Node>)
 {
     return false;
@@ -1294,25 +1299,23 @@ std::vector<std::shared_ptr<view::Entity>> ModelAdapter::SelectedEntities() cons
 void ModelAdapter::ProcessDragStartMouseAction(const view::MouseAction& action)
 {
     const std::vector<unsigned long long> ids = SelectedIds();
-    std::shared_ptr<view::Entity> dragged;
-    int count = 0;
+    // Every movable item with the place it starts from: the rules may hold one back
+    // while the others go on, so each is judged by how far it really went.
+    std::vector<std::pair<std::shared_ptr<view::Entity>, math::Vec3>> held;
     for (const unsigned long long id : ids) {
         const std::shared_ptr<view::Entity> entity = FirstEntity(id);
-        if (!IsMovable(entity))
-            continue;
-        if (!dragged)
-            dragged = entity;
-        ++count;
+        if (IsMovable(entity))
+            held.emplace_back(entity, EntityWorldPosition(entity));
     }
-    if (!dragged)
+    if (held.empty())
         return;
+    const std::shared_ptr<view::Entity> dragged = held.front().first;
     QPointer<view::VenueView3D> view = GetViewById(action.viewId);
     if (!view)
         return;
-    const math::Vec3 start = EntityWorldPosition(dragged);
     const unsigned long long viewId = action.viewId;
 
-    auto modify = [this, dragged, ids, view, viewId](const view::MouseAction& step) {
+    auto modify = [this, dragged, held, view, viewId](const view::MouseAction& step) {
         if (!view)
             return;
         const double ppm = std::max(view->viewport().pixelsPerMeter(), view::Viewport::kMinPixelsPerMeter);
@@ -1320,34 +1323,42 @@ void ModelAdapter::ProcessDragStartMouseAction(const view::MouseAction& action)
         const double dy = IsVerticallyMoveableInView(dragged, viewId) ? -step.moveDelta.y() / ppm : 0.0;
         const view::Camera& camera = view->viewport().camera();
         const math::Vec3 move = camera.worldRight() * dx + camera.worldUp() * dy;
-        for (const unsigned long long id : ids) {
-            const std::shared_ptr<view::Entity> entity = FirstEntity(id);
-            if (IsMovable(entity))
-                MoveEntity(entity, move, false, false, GroupPos::Single);
+        for (const auto& item : held) {
+            if (IsMovable(item.first))
+                MoveEntity(item.first, move, false, false, GroupPos::Single);
         }
         UpdateViews();
     };
 
-    auto commit = [this, dragged, start, count, ids, view](bool modified, const view::MouseAction& end) {
+    auto commit = [this, held, view](bool modified, const view::MouseAction& end) {
         if (!modified) {
             if (end.entity && IsSelectable(end.entity))
                 ChangeEntitySelection(true, {end.entity}, true, true);
             return;
         }
-        const math::Vec3 total = EntityWorldPosition(dragged) - start;
-        std::unique_ptr<ScopedUndoGroup> group;
-        if (count >= 2)
-            group = std::make_unique<ScopedUndoGroup>(tr("Move selected"));
-        int i = 0;
-        math::BBox box;
-        for (const unsigned long long id : ids) {
-            const std::shared_ptr<view::Entity> entity = FirstEntity(id);
+        // Each item goes back, unrecorded, by as much as it went; the items that went
+        // somewhere and may go there take the places in the group.
+        std::vector<std::pair<std::shared_ptr<view::Entity>, math::Vec3>> moved;
+        for (const auto& [entity, start] : held) {
             if (!IsMovable(entity))
                 continue;
+            const math::Vec3 total = EntityWorldPosition(entity) - start;
+            if (total.LengthSquared() < math::kZeroFloor)
+                continue;
             MoveEntity(entity, -total, false, false, GroupPos::Middle);
-            MoveEntity(entity, total, true, true, PositionInGroup(static_cast<std::size_t>(i), count));
-            box = IsDegenerate(box) ? entity->boundingBox() : box.Union(entity->boundingBox());
-            ++i;
+            if (AcceptsMove(entity, total))
+                moved.emplace_back(entity, total);
+        }
+        if (moved.empty())
+            return;
+        std::unique_ptr<ScopedUndoGroup> group;
+        if (moved.size() > 1)
+            group = std::make_unique<ScopedUndoGroup>(tr("Move selected"));
+        math::BBox box;
+        for (std::size_t i = 0; i < moved.size(); ++i) {
+            const std::shared_ptr<view::Entity>& entity = moved[i].first;
+            MoveEntity(entity, moved[i].second, true, true, PositionInGroup(i, moved.size()));
+            box = i == 0 ? entity->boundingBox() : box.Union(entity->boundingBox());
         }
         group.reset();
         PanToShow(view, box);
@@ -1507,24 +1518,6 @@ void ModelAdapter::NudgeSelectedEntities(int direction, bool fine)
     if (ids.empty())
         return;
     const unsigned long long viewId = view->id();
-    // Only the items that move take places in the group, so that entitiesChanged
-    // follows the last move that really happens (a hidden or locked item stays).
-    std::vector<std::shared_ptr<view::Entity>> entities;
-    for (const unsigned long long id : ids) {
-        const std::shared_ptr<view::Entity> entity = FirstEntity(id);
-        bool movable = false;
-        if (direction == 0 || direction == 2)
-            movable = IsHorizontallyMoveableInView(entity, viewId);
-        else if (direction == 1 || direction == 3)
-            movable = IsVerticallyMoveableInView(entity, viewId);
-        if (movable && IsMovable(entity))
-            entities.push_back(entity);
-    }
-    if (entities.empty())
-        return;
-    std::unique_ptr<ScopedUndoGroup> group;
-    if (entities.size() > 1)
-        group = std::make_unique<ScopedUndoGroup>(tr("Move selected"));
     math::Vec3 move;
     switch (direction) {
     case 0:
@@ -1540,6 +1533,25 @@ void ModelAdapter::NudgeSelectedEntities(int direction, bool fine)
         move = -up;
         break;
     }
+    // Only the items that move take places in the group, so that entitiesChanged
+    // follows the last move that really happens (a hidden or locked item stays, and
+    // so does one that the placement rules hold back).
+    std::vector<std::shared_ptr<view::Entity>> entities;
+    for (const unsigned long long id : ids) {
+        const std::shared_ptr<view::Entity> entity = FirstEntity(id);
+        bool movable = false;
+        if (direction == 0 || direction == 2)
+            movable = IsHorizontallyMoveableInView(entity, viewId);
+        else if (direction == 1 || direction == 3)
+            movable = IsVerticallyMoveableInView(entity, viewId);
+        if (movable && IsMovable(entity) && AcceptsMove(entity, move))
+            entities.push_back(entity);
+    }
+    if (entities.empty())
+        return;
+    std::unique_ptr<ScopedUndoGroup> group;
+    if (entities.size() > 1)
+        group = std::make_unique<ScopedUndoGroup>(tr("Move selected"));
     math::BBox box;
     for (std::size_t i = 0; i < entities.size(); ++i) {
         MoveEntity(entities[i], move, true, true, PositionInGroup(i, entities.size()));

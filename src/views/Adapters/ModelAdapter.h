@@ -205,6 +205,11 @@ public:
     virtual math::Vec3 EntityWorldPosition(std::shared_ptr<view::Entity> entity) = 0;
     virtual void MoveEntity(std::shared_ptr<view::Entity> entity, const math::Vec3& delta, bool record, bool apply,
                             GroupPos pos) = 0;
+    // Whether a recorded MoveEntity(entity, delta) changes anything: false when the
+    // placement rules refuse the whole move. A drag or nudge gives its group positions
+    // only to the items that really move, so that entitiesChanged follows the last real
+    // change. True unless a subclass has such rules.
+    virtual bool AcceptsMove(std::shared_ptr<view::Entity> entity, const math::Vec3& delta);
     virtual std::shared_ptr<view::Entity> CreateEntityFromNode(std::shared_ptr<Node> node) = 0;
     virtual bool IsLocked(std::shared_ptr<Node> node);
     virtual void SetLock(std::shared_ptr<Node> node, bool locked);

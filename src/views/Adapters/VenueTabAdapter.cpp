@@ -391,6 +391,18 @@ void VenueTabAdapter::MoveEntity(std::shared_ptr<view::Entity> entity, const mat
     ModifyQuadPoints(node, delta, zero, zero, zero, zero, record, apply, true, pos);
 }
 
+bool VenueTabAdapter::AcceptsMove(std::shared_ptr<view::Entity> entity, const math::Vec3& delta)
+{
+    // As MoveEntity passes it on: the rules of a symmetric move without corner offsets.
+    const std::shared_ptr<QuadNode> node = entity ? QuadNodeOf(entity->id()) : nullptr;
+    if (!node || !IsFinite(delta))
+        return false;
+    const std::shared_ptr<view::QuadEntity> quad = QuadEntityOf(node);
+    math::Vec3 move = delta;
+    std::array<math::Vec3, 4> offsets;
+    return !quad || KeepsPointChange(quad, move, offsets, true);
+}
+
 void VenueTabAdapter::RefreshEntityTheme(std::shared_ptr<view::Entity> entity)
 {
     ModelAdapter::RefreshEntityTheme(entity);
@@ -657,20 +669,9 @@ void VenueTabAdapter::ChangeQuadPoints(const std::shared_ptr<QuadNode>& node, co
         return;
     }
 
-    if (entity && rules) {
-        const math::Mat4 m = entity->transform();
-        math::Mat4 inverse;
-        if (!Inverse(m, inverse))
-            return;
-        math::Vec3 own = ToOwnDirection(inverse, move);
-        double rotation = 0.0;
-        EnforceQuadPointRules(entity, own, o[0], o[1], o[2], o[3], rotation, symmetric);
-        move = ToWorldDirection(m, own);
-        if (IsZeroVector(move) && IsZeroVector(o[0]) && IsZeroVector(o[1]) && IsZeroVector(o[2]) &&
-            IsZeroVector(o[3])) {
-            FillPanelFromEntity(entity);
-            return;
-        }
+    if (entity && rules && !KeepsPointChange(entity, move, o, symmetric)) {
+        FillPanelFromEntity(entity);
+        return;
     }
 
     if (apply) {
@@ -717,6 +718,21 @@ void VenueTabAdapter::ChangeQuadPoints(const std::shared_ptr<QuadNode>& node, co
     }
     if (apply && splAdapter() != nullptr)
         splAdapter()->VenueChanged(VenueNodeChanged, node);
+}
+
+bool VenueTabAdapter::KeepsPointChange(const std::shared_ptr<view::QuadEntity>& entity, math::Vec3& position,
+                                       std::array<math::Vec3, 4>& offsets, bool symmetric)
+{
+    const math::Mat4 m = entity->transform();
+    math::Mat4 inverse;
+    if (!Inverse(m, inverse))
+        return false;
+    math::Vec3 own = ToOwnDirection(inverse, position);
+    double rotation = 0.0;
+    EnforceQuadPointRules(entity, own, offsets[0], offsets[1], offsets[2], offsets[3], rotation, symmetric);
+    position = ToWorldDirection(m, own);
+    return !IsZeroVector(position) || !IsZeroVector(offsets[0]) || !IsZeroVector(offsets[1]) ||
+           !IsZeroVector(offsets[2]) || !IsZeroVector(offsets[3]);
 }
 
 void VenueTabAdapter::ModifyQuadRotation(std::shared_ptr<QuadNode> node, double angle, bool record, bool apply)
@@ -1026,6 +1042,8 @@ void VenueTabAdapter::StartMouseDrag(const view::MouseAction& action, std::share
     const int detail = action.hitPoint ? action.hitPoint->handleId : view::NotPickable;
     const bool inSideView = view == sideView();
     const std::array<math::Vec3, 4> startCorners = Corners(*surface);
+    const double startRotation = surface->rotation();
+    const math::Mat4 startTransform = surface->transform();
     const math::Vec3 startMid = EntityWorldPosition(surface);
 
     if (adorner && IsCornerHandle(detail)) {
@@ -1103,7 +1121,8 @@ void VenueTabAdapter::StartMouseDrag(const view::MouseAction& action, std::share
         UpdateViews();
     };
 
-    auto commit = [this, surface, node, adorner, startCorners, startMid](bool modified, const view::MouseAction&) {
+    auto commit = [this, surface, node, adorner, startCorners, startRotation, startTransform,
+                   startMid](bool modified, const view::MouseAction&) {
         if (adorner)
             adorner->ShowTooltip(false, IsMetric(), -1);
         if (!modified)
@@ -1113,7 +1132,10 @@ void VenueTabAdapter::StartMouseDrag(const view::MouseAction& action, std::share
         for (std::size_t i = 0; i < 4; ++i)
             o[i] = p[i] - startCorners[i];
         const math::Vec3 move = EntityWorldPosition(surface) - startMid;
-        ModifyQuadPoints(node, -move, -o[0], -o[1], -o[2], -o[3], false, false, false, GroupPos::Single);
+        // The preview goes back to the exact start shape, which neither the negated
+        // offsets nor the rules may give, before the whole drag is recorded from there.
+        surface->restoreShape(startCorners, startRotation, startTransform);
+        FillPanelFromEntity(surface);
         ModifyQuadPoints(node, move, o[0], o[1], o[2], o[3], true, true, false, GroupPos::Single);
         UpdateViews();
     };

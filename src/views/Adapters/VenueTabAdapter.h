@@ -65,6 +65,7 @@ public:
     math::Vec3 EntityWorldPosition(std::shared_ptr<view::Entity> entity) override;
     void MoveEntity(std::shared_ptr<view::Entity> entity, const math::Vec3& delta, bool record, bool apply,
                     GroupPos pos) override;
+    bool AcceptsMove(std::shared_ptr<view::Entity> entity, const math::Vec3& delta) override;
     std::shared_ptr<view::Entity> CreateEntityFromNode(std::shared_ptr<Node> node) override;
     bool IsLocked(std::shared_ptr<Node> node) override;
     void SetLock(std::shared_ptr<Node> node, bool locked) override;
@@ -130,6 +131,10 @@ private:
                           GroupPos pos, bool rules);
     void ChangeQuadRotation(const std::shared_ptr<QuadNode>& node, double angle, bool record, bool apply,
                             bool rules);
+    // Passes a change of the entity through the shape rules (position in world axes,
+    // offsets in its own frame, both changed in place); false when nothing of it is left.
+    bool KeepsPointChange(const std::shared_ptr<view::QuadEntity>& entity, math::Vec3& position,
+                          std::array<math::Vec3, 4>& offsets, bool symmetric);
     // The exact geometry of a surface, node and view entity, as a recorded change keeps
     // it for its undo: adding the negated offsets or angle again would not give back
     // the same bits, and repeated undo and redo would drift.

@@ -171,6 +171,21 @@ TEST_F(VenueTabAdapterMouseTest, HandleDragsMoveTheirCornersAlongTheirEdgeAsOneU
     }
 }
 
+// A floor reaching 5 m beyond the world's edge (x 995 to 1005), its back edge dragged
+// 6 m back in. At the release the preview must return to the start shape before the
+// drag is recorded: moving back by the negated offsets would take the floor out of the
+// world again, which the rules refuse, and the view would then take the drag twice.
+TEST_F(VenueTabAdapterMouseTest, AtTheReleaseThePreviewReturnsToItsStartShapeBeforeTheDragIsRecorded)
+{
+    tab->adapter->Clean(true);
+    node = Add(MakeFloor("Floor", V(995, 0, 0)));
+    Drag(tab->plan, view::EdgeP2P3, QPoint(-120, 0), false);
+    ASSERT_EQ(stack()->count(), 1);
+    ExpectCorners({V(995, 5, 0), V(999, 5, 0), V(999, -5, 0), V(995, -5, 0)});
+    stack()->undo();
+    ExpectCorners({V(995, 5, 0), V(1005, 5, 0), V(1005, -5, 0), V(995, -5, 0)});
+}
+
 TEST_F(VenueTabAdapterMouseTest, ADragPreviewsOnTheViewAndRecordsOnceAtTheRelease)
 {
     const QPoint start = Screen(tab->plan, Handle(view::CornerP1));

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 using namespace orvale;
 using namespace orvale::venue_test;
@@ -251,6 +252,67 @@ TEST_F(VenueTabAdapterShapeTest, NudgingWithTheLastSelectedSurfaceLockedTellsThe
     EXPECT_EQ(stack()->count(), 1);
     ASSERT_TRUE(stack()->canRedo());
     EXPECT_EQ(changed.count(), 2);
+}
+
+// Two floors, one in the open and one whose back edge lies 0.3 m inside the world's edge,
+// moved 1 m to the right together: only the first moves, wherever the held one stands
+// in the selection, and the other tab hears of it on do, undo and redo. A drag moves
+// each surface back and forward by as far as it really went, so the held one's node
+// is not pushed out of the world.
+TEST_F(VenueTabAdapterShapeTest, ASurfaceTheWorldHoldsBackTakesNoPlaceInAMoveOfSeveral)
+{
+    using Grip = std::shared_ptr<view::Entity>;
+    const auto nudge = [this](const Grip&) { tab->adapter->NudgeSelectedEntities(0, false); };
+    // 20 pixels are 1 m; the open surface is taken by the mouse.
+    const auto drag = [this](const Grip& grip) {
+        tab->plan->viewport().setPixelsPerMeter(20.0);
+        using adapter_test::Action;
+        tab->adapter->ProcessMouseAction(Action(view::EntityPress, tab->plan, grip));
+        tab->adapter->ProcessMouseAction(Action(view::EntityDrag, tab->plan, grip, false, {}, QPoint(10, 0)));
+        tab->adapter->ProcessMouseAction(Action(view::EntityDrag, tab->plan, grip, false, {}, QPoint(10, 0)));
+        tab->adapter->ProcessMouseAction(Action(view::EntityRelease, tab->plan, grip));
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void(const Grip&)> move;
+        bool heldLast;
+    };
+    const Case cases[] = {
+        {"nudge, held surface last", nudge, true},
+        {"nudge, held surface first", nudge, false},
+        {"drag, held surface last", drag, true},
+        {"drag, held surface first", drag, false},
+    };
+    const V edge(989.7, 20, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tab->adapter->Clean(true);
+        stack()->clear();
+        const std::shared_ptr<QuadNode> first = AddFloor(c.heldLast ? V() : edge);
+        const std::shared_ptr<QuadNode> second = AddFloor(c.heldLast ? edge : V());
+        const std::shared_ptr<QuadNode> open = c.heldLast ? first : second;
+        const std::shared_ptr<QuadNode> held = c.heldLast ? second : first;
+        tab->adapter->ChangeEntitySelection(
+            true, {tab->adapter->FirstEntity(first->id()), tab->adapter->FirstEntity(second->id())}, true, false);
+        QSignalSpy changed(tab->adapter, &ModelAdapter::entitiesChanged);
+
+        c.move(tab->adapter->FirstEntity(open->id()));
+        const auto heldEntity = std::dynamic_pointer_cast<view::QuadEntity>(tab->adapter->FirstEntity(held->id()));
+        const auto openEntity = std::dynamic_pointer_cast<view::QuadEntity>(tab->adapter->FirstEntity(open->id()));
+        ASSERT_TRUE(heldEntity && openEntity);
+        EXPECT_TRUE(Near(WorldCorners(*open)[0], V(1, 5, 0)));
+        EXPECT_TRUE(Near(WorldCorners(*openEntity)[0], V(1, 5, 0)));
+        EXPECT_TRUE(Near(WorldCorners(*held)[1], V(999.7, 25, 0)));
+        EXPECT_TRUE(Near(WorldCorners(*heldEntity)[1], V(999.7, 25, 0)));
+        ASSERT_EQ(stack()->count(), 1);
+        EXPECT_EQ(changed.count(), 1);
+        stack()->undo();
+        EXPECT_EQ(changed.count(), 2);
+        EXPECT_TRUE(Near(WorldCorners(*open)[0], V(0, 5, 0)));
+        stack()->redo();
+        EXPECT_EQ(changed.count(), 3);
+    }
 }
 
 // Every value that places a surface, compared bit for bit.
