@@ -1351,17 +1351,7 @@ void ModelAdapter::ProcessDragStartMouseAction(const view::MouseAction& action)
         }
         if (moved.empty())
             return;
-        std::unique_ptr<ScopedUndoGroup> group;
-        if (moved.size() > 1)
-            group = std::make_unique<ScopedUndoGroup>(tr("Move selected"));
-        math::BBox box;
-        for (std::size_t i = 0; i < moved.size(); ++i) {
-            const std::shared_ptr<view::Entity>& entity = moved[i].first;
-            MoveEntity(entity, moved[i].second, true, true, PositionInGroup(i, moved.size()));
-            box = i == 0 ? entity->boundingBox() : box.Union(entity->boundingBox());
-        }
-        group.reset();
-        PanToShow(view, box);
+        PanToShow(view, RecordMoves(moved));
         StoreViewCameraSettings(end.viewId);
     };
 
@@ -1536,7 +1526,7 @@ void ModelAdapter::NudgeSelectedEntities(int direction, bool fine)
     // Only the items that move take places in the group, so that entitiesChanged
     // follows the last move that really happens (a hidden or locked item stays, and
     // so does one that the placement rules hold back).
-    std::vector<std::shared_ptr<view::Entity>> entities;
+    std::vector<std::pair<std::shared_ptr<view::Entity>, math::Vec3>> moves;
     for (const unsigned long long id : ids) {
         const std::shared_ptr<view::Entity> entity = FirstEntity(id);
         bool movable = false;
@@ -1545,21 +1535,27 @@ void ModelAdapter::NudgeSelectedEntities(int direction, bool fine)
         else if (direction == 1 || direction == 3)
             movable = IsVerticallyMoveableInView(entity, viewId);
         if (movable && IsMovable(entity) && AcceptsMove(entity, move))
-            entities.push_back(entity);
+            moves.emplace_back(entity, move);
     }
-    if (entities.empty())
+    if (moves.empty())
         return;
-    std::unique_ptr<ScopedUndoGroup> group;
-    if (entities.size() > 1)
-        group = std::make_unique<ScopedUndoGroup>(tr("Move selected"));
-    math::BBox box;
-    for (std::size_t i = 0; i < entities.size(); ++i) {
-        MoveEntity(entities[i], move, true, true, PositionInGroup(i, entities.size()));
-        box = i == 0 ? entities[i]->boundingBox() : box.Union(entities[i]->boundingBox());
-    }
-    PanToShow(view, box);
+    PanToShow(view, RecordMoves(moves));
     StoreViewCameraSettings(viewId);
     UpdateViews();
+}
+
+math::BBox ModelAdapter::RecordMoves(const std::vector<std::pair<std::shared_ptr<view::Entity>, math::Vec3>>& moves)
+{
+    std::unique_ptr<ScopedUndoGroup> group;
+    if (moves.size() > 1)
+        group = std::make_unique<ScopedUndoGroup>(tr("Move selected"));
+    math::BBox box;
+    for (std::size_t i = 0; i < moves.size(); ++i) {
+        const std::shared_ptr<view::Entity>& entity = moves[i].first;
+        MoveEntity(entity, moves[i].second, true, true, PositionInGroup(i, moves.size()));
+        box = i == 0 ? entity->boundingBox() : box.Union(entity->boundingBox());
+    }
+    return box;
 }
 
 bool ModelAdapter::VectorInRange(const math::Vec3& v)

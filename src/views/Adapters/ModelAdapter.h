@@ -259,6 +259,9 @@ public:
     static GroupPos ReverseGroupPosition(GroupPos pos);
     // The position of item i of count in a group.
     static GroupPos PositionInGroup(std::size_t index, std::size_t count);
+    // Records each item's move, several as one undo step ("Move selected"), the last one
+    // telling the other tab; answers the box around the moved items.
+    math::BBox RecordMoves(const std::vector<std::pair<std::shared_ptr<view::Entity>, math::Vec3>>& moves);
 
     // --- Generic property edits ---
     void SetValue(std::shared_ptr<Node> node, PropertyFieldId::FieldId field, double value, bool record);
