@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the whole project under AddressSanitizer and
 # UndefinedBehaviorSanitizer, then the engine's tests under ThreadSanitizer, then the
-# fuzz targets (built with clang) once over their seeds. Each stage prints its time.
+# fuzz targets (built with clang, with the benchmarks) once over their seeds. Each stage
+# prints its time.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
@@ -62,11 +63,13 @@ stage "ThreadSanitizer tests"
 (cd build-tsan && "${ctest_run[@]}" -j "$jobs" -L '^data$' -R '^(Field[A-Za-z]*Test|ThreadedTaskQueueTest)\.') || status=1
 (cd build-tsan && "${ctest_run[@]}" -j "$jobs" -L '^App$' -R '^(AudioEngineHandlerTest|HandlerPipelineTest|FieldPipelineTest)\.') || status=1
 
-stage "Fuzz targets (clang, AddressSanitizer + UndefinedBehaviorSanitizer), each run once over its seeds"
+# The benchmarks, which no test runs, are compiled here, where the libraries they need
+# are built anyway, so that one that no longer builds is noticed.
+stage "Fuzz targets (clang, AddressSanitizer + UndefinedBehaviorSanitizer), each run once over its seeds; the benchmarks built"
 cmake -S . -B build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
-    -DHALVARD_SANITIZE=address -DHALVARD_BUILD_FUZZERS=ON -DHALVARD_BUILD_TESTS=OFF -DHALVARD_BUILD_BENCH=OFF \
-    "${debug_info[@]}" >/dev/null
-cmake --build build-fuzz -j "$jobs" --target orvfuzz projectfuzz settingsfuzz
+    -DHALVARD_SANITIZE=address -DHALVARD_BUILD_FUZZERS=ON -DHALVARD_BUILD_TESTS=OFF "${debug_info[@]}" >/dev/null
+cmake --build build-fuzz -j "$jobs" --target orvfuzz projectfuzz settingsfuzz \
+    halvard_bench halvard_model_bench halvard_spl_bench
 (cd build-fuzz && "${ctest_run[@]}" -j "$jobs" -L '^fuzz$') || status=1
 stage ""
 echo "-- whole run: $((SECONDS - run_start)) s"
