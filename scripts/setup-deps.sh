@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what building Halvard needs on Debian 12 (run as root) and unpacks
-# JUCE's core module into .deps/ of the checkout. Does nothing that is already done.
+# Installs what building Halvard needs on Debian 12 (run as root; clang and its runtime
+# libraries build the fuzz targets, lld links) and unpacks JUCE's core module into .deps/ of the
+# checkout. Does nothing that is already done.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -9,7 +10,8 @@ packages=(build-essential cmake pkg-config
           qtbase5-dev qtbase5-dev-tools libqt5opengl5-dev
           xvfb xauth libgl1-mesa-dri libgl-dev zlib1g-dev
           libgtest-dev libgmock-dev libbenchmark-dev libhwy-dev locales
-          x11-utils x11-apps netpbm)
+          x11-utils x11-apps netpbm
+          clang libclang-rt-dev lld)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the whole project under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then the engine's tests under ThreadSanitizer.
+# UndefinedBehaviorSanitizer, then the engine's tests under ThreadSanitizer, then the
+# fuzz targets (built with clang, with the benchmarks) once over their seeds. Each stage
+# prints its time.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
@@ -16,33 +18,61 @@ export QT_QPA_PLATFORM=offscreen
 # information makes the build and its links markedly slower.
 debug_info=(-DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1)
 
+# A selection that matches no test is an error, not a pass.
+ctest_run=(ctest --output-on-failure --no-tests=error)
+
 status=0
-echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DHALVARD_SANITIZE=address "${debug_info[@]}" >/dev/null
+stage_name=
+stage_start=$SECONDS
+run_start=$SECONDS
+stage() {
+    [ -z "$stage_name" ] || echo "-- $stage_name: $((SECONDS - stage_start)) s"
+    stage_name=$1
+    stage_start=$SECONDS
+    [ -z "$stage_name" ] || echo "== $stage_name"
+}
+
+stage "AddressSanitizer + UndefinedBehaviorSanitizer build (no benchmarks: the tests never run them)"
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DHALVARD_SANITIZE=address -DHALVARD_BUILD_BENCH=OFF \
+    "${debug_info[@]}" >/dev/null
 cmake --build build-asan -j "$jobs"
-(cd build-asan && ctest --output-on-failure -j "$jobs" -LE '^(gl|e2e)$') || status=1
+stage "AddressSanitizer + UndefinedBehaviorSanitizer tests"
+(cd build-asan && "${ctest_run[@]}" -j "$jobs" -LE '^(gl|e2e)$') || status=1
 
-echo "== OpenGL tests (same build) on an X server of their own"
+stage "OpenGL tests (same build) on an X server of their own"
 (cd build-asan && xvfb-run -a -s '-screen 0 1280x1024x24' \
-    ctest --output-on-failure -j "$jobs" -L '^gl$') || status=1
+    "${ctest_run[@]}" -j "$jobs" -L '^gl$') || status=1
 
-echo "== End to end (same build), on X servers of their own, with a temporary home holding the"
-echo "   sample catalogue as the run command installs it: the application in process, then the run command"
+# The temporary home holds the sample catalogue as the run command installs it.
+stage "End to end (same build) on X servers of their own: the application in process, then the run command"
 e2e_home=$(mktemp -d)
 shots="$here/build-asan/screenshots"
 HOME="$e2e_home" XDG_DATA_HOME= bash scripts/install-appdata.sh build-asan >/dev/null
 (cd build-asan && HOME="$e2e_home" XDG_DATA_HOME= XDG_CONFIG_HOME= HALVARD_SCREENSHOT_DIR="$shots" \
-    xvfb-run -a -s '-screen 0 1920x1080x24' ctest --output-on-failure -L '^e2e$') || status=1
+    xvfb-run -a -s '-screen 0 1920x1080x24' "${ctest_run[@]}" -L '^e2e$') || status=1
 rm -rf "$e2e_home"
 xvfb-run -a -s '-screen 0 1920x1080x24' bash scripts/e2e-run-check.sh build-asan "$shots" || status=1
 
-echo "== ThreadSanitizer build: the engine, surfaces edited while engine threads read them, the SPL map pipeline"
-cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DHALVARD_SANITIZE=thread "${debug_info[@]}" >/dev/null
+stage "ThreadSanitizer build: the engine, surfaces edited while engine threads read them, the SPL map pipeline"
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DHALVARD_SANITIZE=thread -DHALVARD_BUILD_BENCH=OFF \
+    "${debug_info[@]}" >/dev/null
 cmake --build build-tsan -j "$jobs" --target acoustics_tests data_tests App_tests
-(cd build-tsan && ctest --output-on-failure -j "$jobs" -L '^acoustics$') || status=1
-(cd build-tsan && ctest --output-on-failure -j "$jobs" -L '^data$' -R '^QuadNodeTest\.') || status=1
-(cd build-tsan && ctest --output-on-failure -j "$jobs" -L '^data$' -R '^(Field[A-Za-z]*Test|ThreadedTaskQueueTest)\.') || status=1
-(cd build-tsan && ctest --output-on-failure -j "$jobs" -L '^App$' -R '^(AudioEngineHandlerTest|HandlerPipelineTest|FieldPipelineTest)\.') || status=1
+stage "ThreadSanitizer tests"
+(cd build-tsan && "${ctest_run[@]}" -j "$jobs" -L '^acoustics$') || status=1
+(cd build-tsan && "${ctest_run[@]}" -j "$jobs" -L '^data$' -R '^QuadNodeTest\.') || status=1
+(cd build-tsan && "${ctest_run[@]}" -j "$jobs" -L '^data$' -R '^(Field[A-Za-z]*Test|ThreadedTaskQueueTest)\.') || status=1
+(cd build-tsan && "${ctest_run[@]}" -j "$jobs" -L '^App$' -R '^(AudioEngineHandlerTest|HandlerPipelineTest|FieldPipelineTest)\.') || status=1
+
+# The benchmarks, which no test runs, are compiled here, where the libraries they need
+# are built anyway, so that one that no longer builds is noticed.
+stage "Fuzz targets (clang, AddressSanitizer + UndefinedBehaviorSanitizer), each run once over its seeds; the benchmarks built"
+cmake -S . -B build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
+    -DHALVARD_SANITIZE=address -DHALVARD_BUILD_FUZZERS=ON -DHALVARD_BUILD_TESTS=OFF "${debug_info[@]}" >/dev/null
+cmake --build build-fuzz -j "$jobs" --target orvfuzz projectfuzz settingsfuzz \
+    halvard_bench halvard_model_bench halvard_spl_bench
+(cd build-fuzz && "${ctest_run[@]}" -j "$jobs" -L '^fuzz$') || status=1
+stage ""
+echo "-- whole run: $((SECONDS - run_start)) s"
 
 if [ $status -ne 0 ]; then
     echo "Some tests failed."
