@@ -1118,6 +1118,9 @@ void SpeakerTabAdapter::MoveNode(std::shared_ptr<Node> node, math::Vec3 delta, b
     if (!array || !entity)
         return;
     EnforceSpeakerPlacementRules(entity, delta);
+    // An array already at the world's edge, pushed further out, stays: no step.
+    if (delta.LengthSquared() < math::kZeroFloor)
+        return;
     if (apply) {
         const math::Mat4 nodeBefore = array->transform();
         const math::Mat4 entityBefore = entity->transform();
@@ -1138,6 +1141,17 @@ void SpeakerTabAdapter::MoveNode(std::shared_ptr<Node> node, math::Vec3 delta, b
             emit entitiesChanged();
     }
     FillPanelFromEntity(entity);
+}
+
+bool SpeakerTabAdapter::AcceptsMove(std::shared_ptr<view::Entity> entity, const math::Vec3& delta)
+{
+    // As MoveNode shortens it at the world's edge: a move shortened to nothing changes nothing.
+    const auto speaker = std::dynamic_pointer_cast<view::SpeakerEntity>(entity);
+    if (!speaker || !IsBeamArray(FirstNode(speaker->id())))
+        return false;
+    math::Vec3 move = delta;
+    EnforceSpeakerPlacementRules(speaker, move);
+    return move.LengthSquared() >= math::kZeroFloor;
 }
 
 void SpeakerTabAdapter::RestorePlace(const std::shared_ptr<Node>& node, const math::Mat4& nodeTransform,

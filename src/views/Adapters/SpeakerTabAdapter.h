@@ -128,6 +128,7 @@ public:
     math::Vec3 EntityWorldPosition(std::shared_ptr<view::Entity> entity) override;
     void MoveEntity(std::shared_ptr<view::Entity> entity, const math::Vec3& delta, bool record, bool apply,
                     GroupPos pos) override;
+    bool AcceptsMove(std::shared_ptr<view::Entity> entity, const math::Vec3& delta) override;
     std::shared_ptr<view::Entity> CreateEntityFromNode(std::shared_ptr<Node> node) override;
     bool IsLocked(std::shared_ptr<Node> node) override;
     void SetLock(std::shared_ptr<Node> node, bool locked) override;

@@ -421,6 +421,17 @@ TEST_F(SpeakerTabAdapterTest, MovesAreUndoableKeptInTheWorldAndPreviewOnlyTheEnt
     EXPECT_LE(entity->boundingBox().Max().x, ModelAdapter::kWorldRange + 1e-9);
     EXPECT_NEAR(entity->boundingBox().Max().x, ModelAdapter::kWorldRange, 1e-9);
     EXPECT_NEAR(nodeAt().x, entityAt().x, 1e-9);
+    // Pushed further out from there it stays: no step, and the redo history stays.
+    tab->adapter->MoveNode(array, math::Vec3(-1, 0, 0), true, true, ModelAdapter::GroupPos::Single);
+    stack()->undo();
+    const int atEdge = stack()->count();
+    ASSERT_TRUE(stack()->canRedo());
+    EXPECT_FALSE(tab->adapter->AcceptsMove(entity, math::Vec3(10, 0, 0)));
+    EXPECT_TRUE(tab->adapter->AcceptsMove(entity, math::Vec3(-1, 0, 0)));
+    tab->adapter->MoveNode(array, math::Vec3(10, 0, 0), true, true, ModelAdapter::GroupPos::Single);
+    EXPECT_EQ(stack()->count(), atEdge);
+    EXPECT_TRUE(stack()->canRedo());
+    EXPECT_NEAR(entity->boundingBox().Max().x, ModelAdapter::kWorldRange, 1e-9);
 
     // A locked array does not move; a zero move does nothing.
     array->setLocked(true);
