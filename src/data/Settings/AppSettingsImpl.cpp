@@ -151,10 +151,18 @@ void AppSettings::Impl::Load()
 {
     m_loading = true;
     const QString path = SettingsFilePath();
-    auto file = HierarchicalFile::CreateFromFile(path);
     m_unreadableFile = false;
     m_lostRecords.clear();
-    if (!file && QFileInfo::exists(path))
+    if (!QFileInfo::exists(path))
+    {
+        // The first start: nothing has been saved yet, which is no error.
+        DuskwingLogger::instance()->log(LogLevel::Info,
+                                        QStringLiteral("No settings file %1 yet: the defaults are used").arg(path));
+        m_loading = false;
+        return;
+    }
+    auto file = HierarchicalFile::CreateFromFile(path);
+    if (!file)
     {
         // One damaged record costs that record only, where it can be cut out cleanly.
         const QString mended = WithoutUnreadableRecords(path);

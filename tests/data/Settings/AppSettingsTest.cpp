@@ -49,8 +49,9 @@ TEST_F(AppSettingsTest, MissingFileGivesDefaultsAndWritesNothing)
 {
     LogCapture capture;
     auto settings = load();
-    EXPECT_TRUE(capture.contains("(E): Unable to open " + settingsPath().toStdString() + " for reading"));
-    EXPECT_TRUE(capture.contains("(E): Unable to read settings file"));
+    // A first start is no error: the log says so at the information level.
+    EXPECT_TRUE(capture.contains("(I): No settings file " + settingsPath().toStdString() + " yet: the defaults are used"));
+    EXPECT_FALSE(capture.contains("(E): "));
 
     EXPECT_EQ(settings->GetLoggingSettings()->getLoggingLevel(), LogLevel::Error);
     EXPECT_FALSE(settings->GetLoggingSettings()->getLoggingWindowEnabled());
