@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what building Halvard needs on Debian 12 (run as root; clang and its runtime
-# libraries build the fuzz targets, lld links) and unpacks JUCE's core module into .deps/ of the
+# libraries build the sanitizer and fuzz builds, lld links, Ninja schedules the test command's builds) and unpacks JUCE's core module into .deps/ of the
 # checkout. Does nothing that is already done.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -11,7 +11,7 @@ packages=(build-essential cmake pkg-config
           xvfb xauth libgl1-mesa-dri libgl-dev zlib1g-dev
           libgtest-dev libgmock-dev libbenchmark-dev libhwy-dev locales
           x11-utils x11-apps netpbm
-          clang libclang-rt-dev lld)
+          clang libclang-rt-dev lld ninja-build)
 
 missing=()
 for p in "${packages[@]}"; do

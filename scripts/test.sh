@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the whole project under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then the engine's tests under ThreadSanitizer, then the
+# UndefinedBehaviorSanitizer (clang), then the engine's tests under ThreadSanitizer, then the
 # fuzz targets (built with clang, with the benchmarks) once over their seeds. Each stage
 # prints its time.
 set -euo pipefail
@@ -18,6 +18,18 @@ export QT_QPA_PLATFORM=offscreen
 # information makes the build and its links markedly slower.
 debug_info=(-DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1)
 
+# Ninja keeps both cores busy across targets: a test program's files compile while the
+# libraries it needs are still being built. A build folder another generator made is laid
+# afresh.
+configure() {
+    local dir=$1
+    shift
+    if [ -f "$dir/CMakeCache.txt" ] && ! grep -qx 'CMAKE_GENERATOR:INTERNAL=Ninja' "$dir/CMakeCache.txt"; then
+        rm -rf "$dir"
+    fi
+    cmake -G Ninja -S . -B "$dir" "$@" >/dev/null
+}
+
 # A selection that matches no test is an error, not a pass.
 ctest_run=(ctest --output-on-failure --no-tests=error)
 
@@ -32,9 +44,14 @@ stage() {
     [ -z "$stage_name" ] || echo "== $stage_name"
 }
 
-stage "AddressSanitizer + UndefinedBehaviorSanitizer build (no benchmarks: the tests never run them)"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DHALVARD_SANITIZE=address -DHALVARD_BUILD_BENCH=OFF \
-    "${debug_info[@]}" >/dev/null
+# The AddressSanitizer build, the largest, is compiled with clang, which builds this project
+# in about half the time gcc takes; the ThreadSanitizer build stays with gcc, the compiler
+# of the run command, so that each run builds the application with both.
+clang=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
+
+stage "AddressSanitizer + UndefinedBehaviorSanitizer build with clang (no benchmarks: the tests never run them)"
+configure build-asan "${clang[@]}" -DCMAKE_BUILD_TYPE=Debug -DHALVARD_SANITIZE=address -DHALVARD_BUILD_BENCH=OFF \
+    "${debug_info[@]}"
 cmake --build build-asan -j "$jobs"
 stage "AddressSanitizer + UndefinedBehaviorSanitizer tests"
 (cd build-asan && "${ctest_run[@]}" -j "$jobs" -LE '^(gl|e2e)$') || status=1
@@ -53,9 +70,9 @@ HOME="$e2e_home" XDG_DATA_HOME= bash scripts/install-appdata.sh build-asan >/dev
 rm -rf "$e2e_home"
 xvfb-run -a -s '-screen 0 1920x1080x24' bash scripts/e2e-run-check.sh build-asan "$shots" || status=1
 
-stage "ThreadSanitizer build: the engine, surfaces edited while engine threads read them, the SPL map pipeline"
-cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DHALVARD_SANITIZE=thread -DHALVARD_BUILD_BENCH=OFF \
-    "${debug_info[@]}" >/dev/null
+stage "ThreadSanitizer build with gcc: the engine, surfaces edited while engine threads read them, the SPL map pipeline"
+configure build-tsan -DCMAKE_BUILD_TYPE=Debug -DHALVARD_SANITIZE=thread -DHALVARD_BUILD_BENCH=OFF \
+    "${debug_info[@]}"
 cmake --build build-tsan -j "$jobs" --target acoustics_tests data_tests App_tests
 stage "ThreadSanitizer tests"
 (cd build-tsan && "${ctest_run[@]}" -j "$jobs" -L '^acoustics$') || status=1
@@ -66,8 +83,8 @@ stage "ThreadSanitizer tests"
 # The benchmarks, which no test runs, are compiled here, where the libraries they need
 # are built anyway, so that one that no longer builds is noticed.
 stage "Fuzz targets (clang, AddressSanitizer + UndefinedBehaviorSanitizer), each run once over its seeds; the benchmarks built"
-cmake -S . -B build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
-    -DHALVARD_SANITIZE=address -DHALVARD_BUILD_FUZZERS=ON -DHALVARD_BUILD_TESTS=OFF "${debug_info[@]}" >/dev/null
+configure build-fuzz "${clang[@]}" -DCMAKE_BUILD_TYPE=Debug \
+    -DHALVARD_SANITIZE=address -DHALVARD_BUILD_FUZZERS=ON -DHALVARD_BUILD_TESTS=OFF "${debug_info[@]}"
 cmake --build build-fuzz -j "$jobs" --target orvfuzz projectfuzz settingsfuzz \
     halvard_bench halvard_model_bench halvard_spl_bench
 (cd build-fuzz && "${ctest_run[@]}" -j "$jobs" -L '^fuzz$') || status=1

@@ -10,6 +10,7 @@
 #include "src/views/AppStartup.h"
 #include "src/views/MainWindow.h"
 #include "support/DisplayTestSupport.h"
+#include "support/Sanitizers.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,10 +21,6 @@
 
 #include <cstring>
 #include <iostream>
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 namespace {
 
@@ -96,7 +93,7 @@ int main(int argc, char** argv)
     int result = 1;
     if (InstallSampleCatalogue(home))
         result = RUN_ALL_TESTS();
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(HALVARD_ADDRESS_SANITIZER)
     // While the X connection still holds the GL driver loaded (see tests/gl).
     __lsan_do_leak_check();
 #endif

@@ -3,16 +3,13 @@
 // xvfb-run). Listing the tests, as the build does to discover them, needs no display
 // and creates no application object.
 #include "support/DisplayTestSupport.h"
+#include "support/Sanitizers.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <iostream>
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 int main(int argc, char** argv)
 {
@@ -32,7 +29,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
     const int result = RUN_ALL_TESTS();
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(HALVARD_ADDRESS_SANITIZER)
     // Check for leaks now, while the X connection holds the GL driver loaded: after the
     // application object is gone the driver is unloaded, its frames can no longer be
     // named and the suppressions by library would not match them.

@@ -3,6 +3,8 @@
 // and that we lost: an image whose only handle is overwritten leaves its pixel data and
 // its private record, allocated inside the GUI library, unreachable, and the leak check
 // reports them.
+#include "support/Sanitizers.h"
+
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -10,13 +12,9 @@
 #include <cstring>
 #include <new>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 TEST(LeakReportTest, MemoryQtsGuiLibraryAllocatedForUsAndLostIsReported)
 {
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(HALVARD_ADDRESS_SANITIZER)
     GTEST_SKIP() << "a build without AddressSanitizer has no leak check";
 #else
     ASSERT_EQ(__lsan_do_recoverable_leak_check(), 0) << "leaks before the image";

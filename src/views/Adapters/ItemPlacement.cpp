@@ -78,7 +78,8 @@ ItemPlacement::ItemPlacement()
 
 ItemPlacement::VecMgr& ItemPlacement::GetItems(const std::shared_ptr<PhysicalNode>& node)
 {
-    const std::type_index key = node ? std::type_index(typeid(*node)) : std::type_index(typeid(void));
+    const PhysicalNode* item = node.get();
+    const std::type_index key = item ? std::type_index(typeid(*item)) : std::type_index(typeid(void));
     return m_items[key];
 }
 

@@ -76,6 +76,9 @@ signals:
     void mouseEvent(const orvale::view::MouseEvent& me);
 
 protected:
+    // The paint device's metric() stays reachable beside the grid's unit query above.
+    using QOpenGLWidget::metric;
+
     void initializeGL() override;
     void resizeGL(int width, int height) override;
     void paintGL() override;

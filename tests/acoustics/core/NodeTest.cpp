@@ -130,7 +130,8 @@ TEST_F(NodeTest, CopySharesChildrenAndParentButTakesANewUid)
     assigned = *a;
     EXPECT_EQ(assigned.getUid(), uid);
     EXPECT_EQ(childObjects(assigned), (std::vector<Node*>{b.get(), c.get()}));
-    assigned = assigned;
+    const auto& itself = assigned;
+    assigned = itself;
     EXPECT_EQ(assigned.getNumChildren(), 2u);
 
     // copying a node from itself is refused by the pair lock

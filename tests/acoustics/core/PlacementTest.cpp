@@ -147,6 +147,7 @@ TEST(PlacementTest, CopiesCarryLocationOrientationAndTransforms)
     Placement assigned;
     assigned = p;
     EXPECT_EQ(assigned.getInverseTransform(), p.getInverseTransform());
-    assigned = assigned;
+    const auto& itself = assigned;
+    assigned = itself;
     EXPECT_EQ(assigned.getLocation(), Vec3(1, 2, 3));
 }

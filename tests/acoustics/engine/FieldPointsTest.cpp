@@ -76,7 +76,8 @@ TEST(FieldPoints, CopiesCarryTimePointsAndTarget)
     assigned = source;
     EXPECT_EQ(assigned.getNumPoints(), 1u);
     EXPECT_EQ(assigned.getTarget(), 42u);
-    assigned = assigned; // self-assignment leaves the set alone
+    const auto& itself = assigned;
+    assigned = itself; // self-assignment leaves the set alone
     EXPECT_EQ(assigned.getNumPoints(), 1u);
 
     FieldPointsData data(source);
@@ -143,13 +144,11 @@ TEST(EnginePoints, ReadersAndWritersRunConcurrently)
         }
         done = true;
     });
-    std::size_t seen = 0;
     while (!done.load())
     {
         auto set = store.getPoints(1);
         const auto n = set->getPoints().size();
         EXPECT_TRUE(n == 0 || n == 1 || n == 100);
-        seen += n;
     }
     writer.join();
     EXPECT_EQ(store.getNumSets(), 1u);

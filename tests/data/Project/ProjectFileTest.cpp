@@ -749,13 +749,14 @@ TEST_F(ProjectFixture, EverySettingTheModelTakesSurvivesSaveAndLoadExactly)
         ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
         EXPECT_EQ(raw.readAll(), first);
     };
-    for (const auto& [name, setter] : numberSetters)
+    for (const auto& named : numberSetters)
         for (const double value : numbers)
-            roundTrip(std::string(name) + " = " + QString::number(value, 'g', 17).toStdString(),
-                      [&] { setter(s, value); });
-    for (const auto& [name, setter] : textSetters)
+            roundTrip(std::string(named.first) + " = " + QString::number(value, 'g', 17).toStdString(),
+                      [&] { named.second(s, value); });
+    for (const auto& named : textSetters)
         for (const QString& text : texts)
-            roundTrip(std::string(name) + " = '" + text.left(20).toStdString() + "'", [&] { setter(s, text); });
+            roundTrip(std::string(named.first) + " = '" + text.left(20).toStdString() + "'",
+                      [&] { named.second(s, text); });
     for (const bool on : {true, false})
     {
         roundTrip("switches " + std::to_string(on), [&] {
