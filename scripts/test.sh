@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the whole project under AddressSanitizer and
-# UndefinedBehaviorSanitizer (clang), then the engine's tests under ThreadSanitizer, then the
-# fuzz targets (built with clang, with the benchmarks) once over their seeds. Each stage
-# prints its time.
+# Builds and runs every test, each build with clang: the whole project under
+# AddressSanitizer and UndefinedBehaviorSanitizer, then the engine's tests under
+# ThreadSanitizer, then the fuzz targets (built with the benchmarks) once over their seeds.
+# Each stage prints its time.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
@@ -44,12 +44,12 @@ stage() {
     [ -z "$stage_name" ] || echo "== $stage_name"
 }
 
-# The AddressSanitizer build, the largest, is compiled with clang, which builds this project
-# in about half the time gcc takes; the ThreadSanitizer build stays with gcc, the compiler
-# of the run command, so that each run builds the application with both.
+# Every build here is compiled with clang, which builds this project with the sanitizers
+# in well under half the time gcc takes (the run command's builds use the system's default
+# compiler).
 clang=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
 
-stage "AddressSanitizer + UndefinedBehaviorSanitizer build with clang (no benchmarks: the tests never run them)"
+stage "AddressSanitizer + UndefinedBehaviorSanitizer build (no benchmarks: the tests never run them)"
 configure build-asan "${clang[@]}" -DCMAKE_BUILD_TYPE=Debug -DHALVARD_SANITIZE=address -DHALVARD_BUILD_BENCH=OFF \
     "${debug_info[@]}"
 cmake --build build-asan -j "$jobs"
@@ -70,8 +70,8 @@ HOME="$e2e_home" XDG_DATA_HOME= bash scripts/install-appdata.sh build-asan >/dev
 rm -rf "$e2e_home"
 xvfb-run -a -s '-screen 0 1920x1080x24' bash scripts/e2e-run-check.sh build-asan "$shots" || status=1
 
-stage "ThreadSanitizer build with gcc: the engine, surfaces edited while engine threads read them, the SPL map pipeline"
-configure build-tsan -DCMAKE_BUILD_TYPE=Debug -DHALVARD_SANITIZE=thread -DHALVARD_BUILD_BENCH=OFF \
+stage "ThreadSanitizer build: the engine, surfaces edited while engine threads read them, the SPL map pipeline"
+configure build-tsan "${clang[@]}" -DCMAKE_BUILD_TYPE=Debug -DHALVARD_SANITIZE=thread -DHALVARD_BUILD_BENCH=OFF \
     "${debug_info[@]}"
 cmake --build build-tsan -j "$jobs" --target acoustics_tests data_tests App_tests
 stage "ThreadSanitizer tests"
@@ -82,7 +82,7 @@ stage "ThreadSanitizer tests"
 
 # The benchmarks, which no test runs, are compiled here, where the libraries they need
 # are built anyway, so that one that no longer builds is noticed.
-stage "Fuzz targets (clang, AddressSanitizer + UndefinedBehaviorSanitizer), each run once over its seeds; the benchmarks built"
+stage "Fuzz targets (AddressSanitizer + UndefinedBehaviorSanitizer), each run once over its seeds; the benchmarks built"
 configure build-fuzz "${clang[@]}" -DCMAKE_BUILD_TYPE=Debug \
     -DHALVARD_SANITIZE=address -DHALVARD_BUILD_FUZZERS=ON -DHALVARD_BUILD_TESTS=OFF "${debug_info[@]}"
 cmake --build build-fuzz -j "$jobs" --target orvfuzz projectfuzz settingsfuzz \

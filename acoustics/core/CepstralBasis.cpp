@@ -70,7 +70,16 @@ typedef double BandQuad __attribute__((vector_size(32), aligned(8), may_alias));
 // sums[k] += g[j] * columns[j * n + k], j in the outer loop, k in the inner. Compiled
 // for the plain processor and for AVX2 (picked at run time); AVX2 alone brings no fused
 // multiply-add, so every product and sum is rounded exactly as in the plain version.
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(__SANITIZE_THREAD__)
+// Not under ThreadSanitizer: the run-time pick happens before its run-time library is
+// ready (gcc names that build with __SANITIZE_THREAD__, clang through __has_feature).
+#if defined(__SANITIZE_THREAD__)
+#define ORVALE_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define ORVALE_THREAD_SANITIZER 1
+#endif
+#endif
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(ORVALE_THREAD_SANITIZER)
 __attribute__((target_clones("avx2", "default")))
 #endif
 void accumulateColumns(const double* __restrict gains, const double* __restrict columns, double* __restrict sums,
