@@ -74,11 +74,12 @@ stage "ThreadSanitizer build: the engine, surfaces edited while engine threads r
 configure build-tsan "${clang[@]}" -DCMAKE_BUILD_TYPE=Debug -DHALVARD_SANITIZE=thread -DHALVARD_BUILD_BENCH=OFF \
     "${debug_info[@]}"
 cmake --build build-tsan -j "$jobs" --target acoustics_tests data_tests App_tests
+# CTest names each test after its GoogleTest suite, so the selections below name suites.
 stage "ThreadSanitizer tests"
 (cd build-tsan && "${ctest_run[@]}" -j "$jobs" -L '^acoustics$') || status=1
-(cd build-tsan && "${ctest_run[@]}" -j "$jobs" -L '^data$' -R '^QuadNodeTest\.') || status=1
-(cd build-tsan && "${ctest_run[@]}" -j "$jobs" -L '^data$' -R '^(Field[A-Za-z]*Test|ThreadedTaskQueueTest)\.') || status=1
-(cd build-tsan && "${ctest_run[@]}" -j "$jobs" -L '^App$' -R '^(AudioEngineHandlerTest|HandlerPipelineTest|FieldPipelineTest)\.') || status=1
+(cd build-tsan && "${ctest_run[@]}" -j "$jobs" -L '^data$' -R '^QuadNodeTest$') || status=1
+(cd build-tsan && "${ctest_run[@]}" -j "$jobs" -L '^data$' -R '^(Field[A-Za-z]*Test|ThreadedTaskQueueTest)$') || status=1
+(cd build-tsan && "${ctest_run[@]}" -j "$jobs" -L '^App$' -R '^(AudioEngineHandlerTest|HandlerPipelineTest|FieldPipelineTest)$') || status=1
 
 # The benchmarks, which no test runs, are compiled here, where the libraries they need
 # are built anyway, so that one that no longer builds is noticed.

@@ -19,7 +19,9 @@ std::vector<Node*> childObjects(const Node& n)
     return out;
 }
 
-class NodeTest : public ::testing::Test
+// Named apart from the NodeTest suite of tests/data: suite names are unique across the
+// test programs.
+class AcousticsNodeTest : public ::testing::Test
 {
 protected:
     std::shared_ptr<Node> parent = std::make_shared<Node>();
@@ -30,7 +32,7 @@ protected:
 
 } // namespace
 
-TEST_F(NodeTest, IdsAreConsecutiveInCreationOrder)
+TEST_F(AcousticsNodeTest, IdsAreConsecutiveInCreationOrder)
 {
     EXPECT_EQ(a->getUid(), parent->getUid() + 1);
     EXPECT_EQ(b->getUid(), a->getUid() + 1);
@@ -39,7 +41,7 @@ TEST_F(NodeTest, IdsAreConsecutiveInCreationOrder)
     EXPECT_EQ(Node::getNextUid(), next.getUid() + 1);
 }
 
-TEST_F(NodeTest, AddChildAppendsOnceAndSetsTheParent)
+TEST_F(AcousticsNodeTest, AddChildAppendsOnceAndSetsTheParent)
 {
     EXPECT_TRUE(parent->addChild(a));
     EXPECT_FALSE(parent->addChild(a));
@@ -53,7 +55,7 @@ TEST_F(NodeTest, AddChildAppendsOnceAndSetsTheParent)
     EXPECT_EQ(childObjects(*parent), (std::vector<Node*>{a.get(), b.get(), c.get()}));
 }
 
-TEST_F(NodeTest, InsertChildPlacesNextToTheAnchor)
+TEST_F(AcousticsNodeTest, InsertChildPlacesNextToTheAnchor)
 {
     auto d = std::make_shared<Node>();
     EXPECT_TRUE(parent->insertChild(a, nullptr, false)); // first child
@@ -73,7 +75,7 @@ TEST_F(NodeTest, InsertChildPlacesNextToTheAnchor)
     EXPECT_EQ(e->getParent(), nullptr);
 }
 
-TEST_F(NodeTest, ChildWithTheParentsUidIsRefused)
+TEST_F(AcousticsNodeTest, ChildWithTheParentsUidIsRefused)
 {
     // the only node sharing a uid with the parent is the parent itself
     EXPECT_FALSE(parent->addChild(parent));
@@ -81,7 +83,7 @@ TEST_F(NodeTest, ChildWithTheParentsUidIsRefused)
     EXPECT_EQ(parent->getParent(), nullptr);
 }
 
-TEST_F(NodeTest, RootPathRunsUpToTheTopmostAncestor)
+TEST_F(AcousticsNodeTest, RootPathRunsUpToTheTopmostAncestor)
 {
     EXPECT_TRUE(parent->getRootPath().empty());
     EXPECT_EQ(parent->getRoot(), nullptr);
@@ -99,7 +101,7 @@ TEST_F(NodeTest, RootPathRunsUpToTheTopmostAncestor)
     c->removeChild(parent);
 }
 
-TEST_F(NodeTest, RemoveChildByObjectAndByUid)
+TEST_F(AcousticsNodeTest, RemoveChildByObjectAndByUid)
 {
     parent->addChildren({a, b, c});
     EXPECT_FALSE(parent->removeChild(std::make_shared<Node>()));
@@ -114,7 +116,7 @@ TEST_F(NodeTest, RemoveChildByObjectAndByUid)
     EXPECT_EQ(childObjects(*parent), (std::vector<Node*>{c.get()}));
 }
 
-TEST_F(NodeTest, CopySharesChildrenAndParentButTakesANewUid)
+TEST_F(AcousticsNodeTest, CopySharesChildrenAndParentButTakesANewUid)
 {
     parent->addChild(a);
     a->addChildren({b, c});
@@ -145,7 +147,7 @@ TEST_F(NodeTest, CopySharesChildrenAndParentButTakesANewUid)
     }
 }
 
-TEST_F(NodeTest, ChildrenOutlivingTheirParentForgetIt)
+TEST_F(AcousticsNodeTest, ChildrenOutlivingTheirParentForgetIt)
 {
     {
         auto shortLived = std::make_shared<Node>();

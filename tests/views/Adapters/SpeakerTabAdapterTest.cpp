@@ -139,8 +139,8 @@ protected:
 };
 
 // Without the "QLA40" model no array can be added, and the user is told so. The test
-// command runs every test in a process of its own, whose catalogue is empty until a
-// test loads the sample one.
+// command runs every test suite in a process of its own, whose catalogue is empty until
+// a test loads the sample one; no test of this suite loads it.
 class SpeakerTabAdapterWithoutCatalogueTest : public AdapterFixture
 {
 };
