@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what building Halvard needs on Debian 12 (run as root; clang and its runtime
-# libraries build the sanitizer and fuzz builds, lld links, Ninja schedules the test command's builds) and unpacks JUCE's core module into .deps/ of the
-# checkout. Does nothing that is already done.
+# libraries compile the test command's sanitizer and fuzz builds, Ninja runs them, lld
+# links) and unpacks JUCE's core module into .deps/ of the checkout. Does nothing that is
+# already done.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 
