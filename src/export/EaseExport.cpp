@@ -1,12 +1,11 @@
 #include "src/export/EaseExport.h"
 
 #include "acoustics/cluster/LoudspeakerCluster.h"
+#include "src/data/File/SafeFileWriter.h"
 #include "src/data/Logging/DuskwingLogger.h"
 #include "src/data/Nodes/BeamSpeakerClusterNode.h"
 #include "src/data/Nodes/LoudspeakerNode.h"
 #include "src/export/EaseConfiguration.h"
-
-#include <QSaveFile>
 
 #include <algorithm>
 #include <climits>
@@ -193,19 +192,19 @@ bool EaseExport::exportConfig()
 
     // Written beside the target and renamed over it only once complete, so that a
     // failed export never leaves a truncated file.
-    QSaveFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly))
+    QString reason;
+    switch (SafeFileWriter::Write(m_filePath, QByteArray::fromStdString(text), &reason))
     {
-        LogError(QStringLiteral("EASE export: cannot write %1: %2").arg(m_filePath, file.errorString()));
+    case SafeFileWriter::Outcome::Written:
+        return true;
+    case SafeFileWriter::Outcome::NotOpened:
+        LogError(QStringLiteral("EASE export: cannot write %1: %2").arg(m_filePath, reason));
         return false;
+    case SafeFileWriter::Outcome::NotWritten:
+        break;
     }
-    const auto size = static_cast<qint64>(text.size());
-    if (file.write(text.data(), size) != size || !file.commit())
-    {
-        LogError(QStringLiteral("EASE export: writing %1 failed: %2").arg(m_filePath, file.errorString()));
-        return false;
-    }
-    return true;
+    LogError(QStringLiteral("EASE export: writing %1 failed: %2").arg(m_filePath, reason));
+    return false;
 }
 
 QString EaseExport::fileName(const QString& baseName, const QString& arrayName)

@@ -765,10 +765,9 @@ bool MainWindow::loadFile(const QString& path)
     Warn(Tr("The project \"%1\" could not be loaded.\n%2")
              .arg(QDir::toNativeSeparators(path), project->loadFailureReason()),
          Tr("File Load Error"));
-    if (!onDashboardPage()) {
-        project->markDirty();
-        updateTitleText();
-    }
+    // The emptied project holds nothing of the user's: it stays clean, so that the
+    // next command does not ask to save a project nobody touched.
+    updateTitleText();
     return false;
 }
 

@@ -2,6 +2,7 @@
 // the engine's version, the fixed size, the link colour per theme, and the licence link
 // with and without the licence document in the application data folder.
 #include "support/SettingsTestFolder.h"
+#include "support/UrlCatcher.h"
 
 #include "src/views/AboutDialog.h"
 
@@ -22,18 +23,6 @@
 using namespace orvale;
 
 namespace {
-
-// Takes the place of the desktop's handler for local files.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> urls;
-
-public slots:
-    void open(const QUrl& url) { urls.push_back(url); }
-};
 
 class AboutDialogTest : public test::SettingsTestFolder
 {
@@ -81,7 +70,7 @@ protected:
         return warning;
     }
 
-    UrlCatcher m_catcher;
+    test::UrlCatcher m_catcher;
 };
 
 TEST(AboutDialogVersionTest, EnginePairReadsAsFourNumbers)
@@ -144,5 +133,3 @@ TEST_F(AboutDialogTest, LinkOpensTheInstalledLicenceOrWarns)
 }
 
 } // namespace
-
-#include "AboutDialogTest.moc"

@@ -283,7 +283,7 @@ TEST_F(MainWindowTest, TheHelpPageNamesOnlyWindowsTheMenuOpens)
     EXPECT_GE(named, 2) << "the settings dialog and the about box";
 }
 
-TEST_F(MainWindowTest, AFileThatFailsToLoadWarnsWithItsPathAndWhyAndLeavesAnEmptyProject)
+TEST_F(MainWindowTest, AFileThatFailsToLoadWarnsWithItsPathAndWhyAndLeavesAnEmptyCleanProject)
 {
     struct Case
     {
@@ -313,7 +313,13 @@ TEST_F(MainWindowTest, AFileThatFailsToLoadWarnsWithItsPathAndWhyAndLeavesAnEmpt
         EXPECT_EQ(warnings.front(), QString("The project \"%1\" could not be loaded.\n%2")
                                         .arg(QDir::toNativeSeparators(path), c.reason));
         EXPECT_TRUE(ProjectDefinition::instance()->venue()->root()->children().empty());
-        EXPECT_EQ(window->windowTitle(), "UntitledProject* - Halvard");
+        // Nothing of the user's is in the emptied project: it is not marked modified,
+        // and the next Open asks nothing.
+        EXPECT_FALSE(ProjectDefinition::instance()->fileModified());
+        EXPECT_EQ(window->windowTitle().toStdString(), "Halvard");
+        nextFile.clear();
+        window->fileOpen();
+        EXPECT_EQ(questions, 0);
     }
 }
 

@@ -1,10 +1,10 @@
 #include "src/data/File/HierarchicalFile.h"
 
 #include "src/data/File/HierarchicalFileImpl.h"
+#include "src/data/File/SafeFileWriter.h"
 #include "src/data/Logging/DuskwingLogger.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -338,12 +338,6 @@ std::shared_ptr<HierarchicalFile> HierarchicalFile::CreateFromString(const QStri
 
 bool HierarchicalFile::Store(const QString& path) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-    {
-        logError(QStringLiteral("Unable to open %1 for writing").arg(path));
-        return false;
-    }
     QByteArray bytes;
     try
     {
@@ -352,22 +346,22 @@ bool HierarchicalFile::Store(const QString& path) const
     catch (const std::bad_alloc&)
     {
         // Qt's strings end at 2 GB: a venue that large as text cannot be written.
-        file.cancelWriting();
         logError(QStringLiteral("Error writing to %1 - out of memory").arg(path));
         return false;
     }
-    if (file.write(bytes) != bytes.size())
+    QString reason;
+    switch (SafeFileWriter::Write(path, bytes, &reason))
     {
-        file.cancelWriting();
-        logError(QStringLiteral("Error writing to %1").arg(path));
+    case SafeFileWriter::Outcome::Written:
+        return true;
+    case SafeFileWriter::Outcome::NotOpened:
+        logError(QStringLiteral("Unable to open %1 for writing - %2").arg(path, reason));
         return false;
+    case SafeFileWriter::Outcome::NotWritten:
+        break;
     }
-    if (!file.commit())
-    {
-        logError(QStringLiteral("Error writing to %1").arg(path));
-        return false;
-    }
-    return true;
+    logError(QStringLiteral("Error writing to %1 - %2").arg(path, reason));
+    return false;
 }
 
 QString HierarchicalFile::ToString() const

@@ -151,10 +151,11 @@ QString ProjectSettings::storableText(const QString& text)
             out.append(text.at(++i));
             continue;
         }
-        // A carriage return would come back as a line feed: the XML reader turns
-        // every line end into one.
+        // A carriage return is kept: the file holds it as a character reference, which
+        // the reader gives back as it was (a raw one would come back as a line feed).
         const ushort u = c.unicode();
-        const bool allowed = (u >= 0x20 || u == 0x09 || u == 0x0A) && !c.isSurrogate() && u != 0xFFFE && u != 0xFFFF;
+        const bool allowed = (u >= 0x20 || u == 0x09 || u == 0x0A || u == 0x0D) && !c.isSurrogate() && u != 0xFFFE &&
+                             u != 0xFFFF;
         if (allowed)
             out.append(c);
     }

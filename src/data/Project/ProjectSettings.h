@@ -80,7 +80,7 @@ public:
     // The highest centre frequency the SPL map offers (Hz).
     static double highestSplFrequencyCenter();
     // The text without the characters an XML file cannot carry (control characters
-    // other than tab and line feed, carriage returns, unpaired surrogates, U+FFFE and
+    // other than tab, line feed and carriage return, unpaired surrogates, U+FFFE and
     // U+FFFF); a text blank through and through (which the reader drops) becomes
     // empty. The text setters store this form and log what they dropped.
     static QString storableText(const QString& text);

@@ -4,6 +4,7 @@
 #include "src/Utility/BaseFileName.h"
 #include "src/Utility/WarningMessageBox.h"
 #include "src/data/BOMTableModel.h"
+#include "src/data/File/SafeFileWriter.h"
 #include "src/data/Logging/DuskwingLogger.h"
 #include "src/data/Nodes/LoudspeakerNode.h"
 #include "src/data/Nodes/TreeIterT.h"
@@ -14,7 +15,6 @@
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
-#include <QSaveFile>
 #include <QTableView>
 #include <QTemporaryDir>
 
@@ -142,17 +142,13 @@ void BillOfMaterialsAdapter::buttonPreviewClicked()
     load();
     const QTemporaryDir& folder = PreviewFolder();
     const QString path = folder.isValid() ? folder.path() + QDir::separator() + tr("Report Preview.html") : QString();
-    QSaveFile file(path);
-    bool written = !path.isEmpty() && file.open(QIODevice::WriteOnly);
-    if (written)
-    {
-        const QByteArray page = formatAsHtml();
-        written = file.write(page) == page.size() && file.commit();
-    }
+    QString reason = QStringLiteral("no temporary folder");
+    const bool written = !path.isEmpty() && SafeFileWriter::Write(path, formatAsHtml(), &reason) ==
+                                                SafeFileWriter::Outcome::Written;
     if (!written)
     {
         DuskwingLogger::instance()->log(LogLevel::Error,
-                                        QStringLiteral("Report preview %1 not written: %2").arg(path, file.errorString()));
+                                        QStringLiteral("Report preview %1 not written: %2").arg(path, reason));
         showWarningMessageBox(tr("Failed to preview the Bill of Materials"), tr("Failed Preview"));
         return;
     }

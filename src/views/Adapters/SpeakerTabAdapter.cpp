@@ -9,6 +9,7 @@
 #include "src/data/App/OrvaleApp.h"
 #include "src/data/Commands/CommandProcessor.h"
 #include "src/data/Commands/GenericFunctorCommand.h"
+#include "src/data/File/SafeFileWriter.h"
 #include "src/data/Logging/DuskwingLogger.h"
 #include "src/data/Nodes/LoudspeakerClusterNode.h"
 #include "src/data/Nodes/LoudspeakerNode.h"
@@ -38,7 +39,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QPointer>
 #include <QStandardPaths>
 
@@ -484,15 +484,11 @@ void SpeakerTabAdapter::handleSendToVTXClicked()
     const OrvaleApp* app = OrvaleApp::Get();
     if (app != nullptr && app->debugMode) {
         const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-        QFile copy(folder + QDir::separator() + QStringLiteral("beamInfo.xml"));
-        if (QDir().mkpath(folder) && copy.open(QIODevice::ReadWrite)) {
-            copy.resize(0);
-            copy.write(document.toUtf8());
-            copy.write("\n");
-            copy.close();
-        } else {
-            LogError(QStringLiteral("Unable to write %1: %2").arg(copy.fileName(), copy.errorString()));
-        }
+        const QString path = folder + QDir::separator() + QStringLiteral("beamInfo.xml");
+        QString reason = QStringLiteral("the folder cannot be made");
+        if (!QDir().mkpath(folder) ||
+            SafeFileWriter::Write(path, document.toUtf8() + '\n', &reason) != SafeFileWriter::Outcome::Written)
+            LogError(QStringLiteral("Unable to write %1: %2").arg(path, reason));
     }
 }
 

@@ -357,6 +357,42 @@ TEST_F(ProjectFixture, TheNodeTreeComesBackNodeForNodeWithKeysInByteOrder)
     EXPECT_EQ(Describe(root()), before);
 }
 
+// A carriage return alone (a line break from another system) comes back as it was
+// set, in a setting as in a node's text, and does not join two lines. A file holding
+// a raw one, as written by hand, still opens, with the line feed the XML reader makes
+// of it.
+TEST_F(ProjectFixture, ALoneCarriageReturnStaysALineBreak)
+{
+    ProjectSettings& s = *document()->projectSettings();
+    s.setNotes("first\rsecond\r\nthird");
+    s.setVenue("Hall\rEast");
+    auto marker = std::make_shared<Node>();
+    marker->setName("line one\rline two\r");
+    root()->AddChild(marker);
+    const QString file = path("returns.at");
+    ASSERT_TRUE(document()->Save(file));
+
+    project_test::ResetDocument();
+    ASSERT_TRUE(document()->Load(file));
+    EXPECT_EQ(s.notes().toStdString(), "first\rsecond\nthird");
+    EXPECT_EQ(s.venue().toStdString(), "Hall\rEast");
+    ASSERT_EQ(root()->children().size(), 1u);
+    EXPECT_EQ(root()->children().front()->name(), "line one\rline two\r");
+
+    QFile raw(file);
+    ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+    QByteArray bytes = raw.readAll();
+    raw.close();
+    ASSERT_EQ(bytes.count("Hall&#xd;East"), 1);
+    bytes.replace("Hall&#xd;East", "Hall\rEast");
+    ASSERT_TRUE(raw.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    raw.write(bytes);
+    raw.close();
+    project_test::ResetDocument();
+    ASSERT_TRUE(document()->Load(file));
+    EXPECT_EQ(s.venue().toStdString(), "Hall\nEast");
+}
+
 TEST_F(ProjectFixture, ADamagedVenueFailsTheLoadAndLeavesAnEmptyUntitledProject)
 {
     root()->AddChild(MakeQuad("Stage", 1.0));

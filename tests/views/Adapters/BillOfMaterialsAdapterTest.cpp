@@ -3,6 +3,7 @@
 #include "data/Nodes/ArrayNodesTestSupport.h"
 #include "support/ProjectFixture.h"
 #include "support/ReadOnlyFolder.h"
+#include "support/UrlCatcher.h"
 
 #include "src/data/BOMTableModel.h"
 #include "src/data/Nodes/QuadNode.h"
@@ -31,18 +32,6 @@ using orvale::nodes_test::NewArray;
 using orvale::project_test::ProjectFixture;
 
 namespace {
-
-// Takes the place of the desktop's browser for local files.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> urls;
-
-public slots:
-    void open(const QUrl& url) { urls.push_back(url); }
-};
 
 class BillOfMaterialsAdapterTest : public ProjectFixture
 {
@@ -81,7 +70,7 @@ protected:
     QTableView view;
     BOMTableModel* model = new BOMTableModel(&view);
     BillOfMaterialsAdapter* adapter = nullptr;
-    UrlCatcher catcher;
+    test::UrlCatcher catcher;
 };
 
 // 5 modules: one module line and one bracket each, two link plates each.
@@ -255,5 +244,3 @@ TEST_F(BillOfMaterialsAdapterTest, PreviewWritesAPrivatePageOrWarns)
     EXPECT_EQ(title, "Failed Preview");
     EXPECT_EQ(catcher.urls.size(), 1);
 }
-
-#include "BillOfMaterialsAdapterTest.moc"
