@@ -18,6 +18,8 @@
 #include <QLocale>
 #include <QPixmap>
 #include <QSplashScreen>
+#include <QStandardPaths>
+#include <QTemporaryFile>
 
 #include <cstdio>
 #include <cstring>
@@ -137,9 +139,37 @@ QStringList AppStartup::startupWarnings(const QString& fileOpenEventPath, const 
         warnings << QCoreApplication::translate("main", "The project \"%1\" named on the command line could not be "
                                                         "opened: %2.")
                         .arg(QDir::toNativeSeparators(arguments.last()), problem);
+    const QString unwritable = unwritableFoldersWarning();
+    if (!unwritable.isEmpty())
+        warnings << unwritable;
+    // At the error level, so that the log holds them at the default level too.
     for (const QString& text : warnings)
-        DuskwingLogger::instance()->log(LogLevel::Warning, text);
+        DuskwingLogger::instance()->log(LogLevel::Error, text);
     return warnings;
+}
+
+QString AppStartup::unwritableFoldersWarning()
+{
+    // A file can be made in the folder, which is created when it is missing.
+    const auto writable = [](const QString& folder) {
+        if (!QDir(folder).exists() && !QDir().mkpath(folder))
+            return false;
+        QTemporaryFile probe(QDir(folder).filePath(QStringLiteral("probe_XXXXXX")));
+        return probe.open();
+    };
+    QStringList parts;
+    const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (!writable(dataFolder))
+        parts << QCoreApplication::translate("main", "The settings cannot be saved: the folder \"%1\" cannot be "
+                                                     "written. Changes to the settings last only until the program "
+                                                     "ends.")
+                     .arg(QDir::toNativeSeparators(dataFolder));
+    const LoggingSettings* logging = AppSettings::Instance()->GetLoggingSettings();
+    const QString logFolder = logging != nullptr ? logging->getLogFilePath() : QString();
+    if (!logFolder.isEmpty() && !writable(logFolder))
+        parts << QCoreApplication::translate("main", "No log can be written: the folder \"%1\" cannot be written.")
+                     .arg(QDir::toNativeSeparators(logFolder));
+    return parts.join(QLatin1Char(' '));
 }
 
 std::unique_ptr<MainWindow> AppStartup::createMainWindow(const QStringList& arguments)

@@ -42,10 +42,10 @@ public:
     // that can be opened (a folder, a missing file, a link that leads nowhere); empty when it can be opened, when it is an option, when
     // there is no such argument, or when a file-open event's path is taken instead.
     static QString startupProjectProblem(const QString& fileOpenEventPath, const QStringList& arguments);
-    // What start-up must tell the user, once, each already logged: that "Settings.xml"
-    // could not be read, the settings were reset and where the old file was kept (it
-    // is moved aside now); that the project named as the last argument could not be
-    // opened, and why.
+    // What start-up must tell the user, once, each logged at the error level: that
+    // "Settings.xml" could not be read, the settings were reset and where the old file
+    // was kept (it is moved aside now); that the project named as the last argument
+    // could not be opened, and why; that the settings or the log cannot be written.
     static QStringList startupWarnings(const QString& fileOpenEventPath, const QStringList& arguments);
 
     // Destroys the window (which stops the engine message thread), the splash screen,
@@ -56,6 +56,10 @@ public:
     static int run(int& argc, char** argv);
 
 private:
+    // Says which of the application data folder (settings) and the log folder cannot
+    // be written; empty when both can (a missing folder is created).
+    static QString unwritableFoldersWarning();
+
     static std::unique_ptr<QSplashScreen> sm_splash;
 };
 

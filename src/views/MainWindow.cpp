@@ -86,6 +86,8 @@ void PointingHandOnButtons(QWidget* dialog, bool minimumSize)
 
 void Warn(const QString& text, const QString& title)
 {
+    // The log holds every warning the user was shown, at the default level too.
+    DuskwingLogger::instance()->log(LogLevel::Error, QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
     if (MainWindow::choosers().warning)
         MainWindow::choosers().warning(text, title);
     else

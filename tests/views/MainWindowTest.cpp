@@ -6,6 +6,7 @@
 // unknown option.
 #include "support/ProjectFixture.h"
 #include "support/LogCapture.h"
+#include "support/ReadOnlyFolder.h"
 #include "support/SettingsTestFolder.h"
 
 #include "src/data/Project/ProjectDefinition.h"
@@ -323,6 +324,17 @@ TEST_F(MainWindowTest, AFileThatFailsToLoadWarnsWithItsPathAndWhyAndLeavesAnEmpt
     }
 }
 
+// A warning the window shows is in the log at the default level, on one line.
+TEST_F(MainWindowTest, AWarningShownIsLoggedAtTheDefaultLevel)
+{
+    const QString path = folder() + "/Missing.at";
+    LogCapture log(LogLevel::Error);
+    EXPECT_FALSE(window->loadFile(path));
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(log.contains("(E): The project \"" + QDir::toNativeSeparators(path).toStdString()
+                             + "\" could not be loaded. The file does not exist."));
+}
+
 // ---- Save As, New and Open: the file they take and the undo stack they leave ----
 
 namespace {
@@ -492,7 +504,8 @@ TEST_F(AppStartupWarningsTest, StartUpTellsOnceOfResetSettingsAndOfAProjectItCan
     QTemporaryDir temp;
     const QStringList arguments = {"Halvard", temp.path()};
 
-    LogCapture log;
+    // At the default level: the log holds every warning the user is shown.
+    LogCapture log(LogLevel::Error);
     const QStringList warnings = AppStartup::startupWarnings(QString(), arguments);
     ASSERT_EQ(warnings.size(), 2);
     const QString kept = QDir::toNativeSeparators(settingsPath() + ".bad");
@@ -502,12 +515,40 @@ TEST_F(AppStartupWarningsTest, StartUpTellsOnceOfResetSettingsAndOfAProjectItCan
     EXPECT_EQ(warnings[1], "The project \"" + QDir::toNativeSeparators(temp.path())
                                + "\" named on the command line could not be opened: it is a folder.");
     for (const QString& text : warnings)
-        EXPECT_TRUE(log.contains("(W): " + text.toStdString()));
+        EXPECT_TRUE(log.contains("(E): " + text.toStdString()));
 
     // Once: the settings are not announced again.
     EXPECT_EQ(AppStartup::startupWarnings(QString(), {"Halvard"}), QStringList());
     QFile::remove(settingsPath() + ".bad");
     AppSettings::Instance()->Load();
+}
+
+// A data folder that cannot be written keeps neither settings nor log: said once at
+// start, and logged (for a log that may be written elsewhere).
+TEST_F(AppStartupWarningsTest, AReadOnlyDataFolderIsAnnouncedOnce)
+{
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    LoggingSettings* logging = AppSettings::Instance()->GetLoggingSettings();
+    const QString previousLogs = logging->getLogFilePath();
+    const QString logs = folder() + "/Logs";
+    logging->setLogFilePath(logs);
+    LogCapture log(LogLevel::Error);
+    {
+        test::ReadOnlyFolder readOnly(folder());
+        if (!readOnly.isReadOnly())
+            GTEST_SKIP() << "cannot make a folder read-only here";
+        const QStringList warnings = AppStartup::startupWarnings(QString(), {"Halvard"});
+        ASSERT_EQ(warnings.size(), 1);
+        EXPECT_EQ(warnings[0], "The settings cannot be saved: the folder \"" + QDir::toNativeSeparators(folder())
+                                   + "\" cannot be written. Changes to the settings last only until the program ends. "
+                                     "No log can be written: the folder \"" + QDir::toNativeSeparators(logs)
+                                   + "\" cannot be written.");
+        EXPECT_TRUE(log.contains("(E): " + warnings[0].toStdString()));
+    }
+    // Writable again, there is nothing to say; the probing left no file behind.
+    EXPECT_EQ(AppStartup::startupWarnings(QString(), {"Halvard"}), QStringList());
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    logging->setLogFilePath(previousLogs);
 }
 
 TEST(AppStartupTest, TheProgramRefusesTwoGraphicsOptionsAndUnknownOptions)

@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <new>
+#include <vector>
 
 namespace orvale {
 
@@ -28,6 +30,7 @@ struct Refusal
     QString message;
     qint64 line = 0;
     qint64 column = 0;
+    bool outOfMemory = false; // the text was too large to read; message and position are empty
 };
 
 Refusal TooDeep(const QXmlStreamReader& reader)
@@ -268,6 +271,169 @@ QByteArray WithoutIndentation(const QByteArray& bytes)
     }
     return out;
 }
+
+// Reads the bytes of a file into the document: the one reader of every file. The text
+// without its indentation builds the same document faster; a text refused is read
+// again as it is, for the message and position in the file.
+Refusal ParseFile(const QByteArray& bytes, QDomDocument& document)
+{
+    try
+    {
+        const QByteArray compact = WithoutIndentation(bytes);
+        Refusal refusal;
+        if (!compact.isNull())
+            refusal = Parse(compact, document);
+        if (compact.isNull() || !refusal.message.isEmpty())
+            refusal = Parse(bytes, document);
+        return refusal;
+    }
+    catch (const std::bad_alloc&)
+    {
+        document.clear();
+        Refusal refusal;
+        refusal.outOfMemory = true;
+        return refusal;
+    }
+}
+
+bool IsRefused(const Refusal& refusal)
+{
+    return refusal.outOfMemory || !refusal.message.isEmpty();
+}
+
+void LogRefusal(const QString& path, const Refusal& refusal)
+{
+    if (refusal.outOfMemory)
+        logError(QStringLiteral("Unable to parse %1 - out of memory").arg(path));
+    else
+        logError(QStringLiteral("Unable to parse %1 - %2 - line %3, col %4")
+                     .arg(path, refusal.message)
+                     .arg(refusal.line)
+                     .arg(refusal.column));
+}
+
+// The whole file; false (logged) when it cannot be opened or is too large to hold.
+bool ReadBytes(const QString& path, QByteArray& bytes)
+{
+    QFile device(path);
+    // Read as bytes: the XML reader makes line ends uniform itself, and the text
+    // mode would read a large file in small pieces.
+    if (!device.open(QIODevice::ReadOnly))
+    {
+        logError(QStringLiteral("Unable to open %1 for reading").arg(path));
+        return false;
+    }
+    try
+    {
+        bytes = device.readAll();
+        return true;
+    }
+    catch (const std::bad_alloc&)
+    {
+        LogRefusal(path, Refusal{QString(), 0, 0, true});
+        return false;
+    }
+}
+
+// Where the children of the root lie in the bytes of a document, told by its markup
+// alone, so that a damaged child can be cut out whole: the head up to the end of the
+// root's start tag, each child from its '<' to just past its end, and the tail from
+// the root's end tag.
+struct RecordOutline
+{
+    struct Record
+    {
+        int begin = 0;
+        int end = 0;
+        QString name;
+    };
+    int headEnd = 0;
+    int tailBegin = 0;
+    std::vector<Record> records;
+};
+
+// The tag name that starts at p, up to a blank, '/' or '>'.
+QByteArray TagName(const char* p, const char* end)
+{
+    const char* const stop = std::find_if(p, end, [](char c) { return IsBlank(c) || c == '/' || c == '>'; });
+    return QByteArray(p, static_cast<int>(stop - p));
+}
+
+// False when the root or a child does not end, or the text holds a declaration such
+// as a document type. Within a child, an end tag closes the innermost open element of
+// its name together with those left open inside it; an end tag that names no open
+// element (misspelt) closes the innermost one. So a child whose inner element was
+// left open, or whose own end tag is misspelt, still ends where it was meant to.
+bool OutlineRecords(const QByteArray& bytes, RecordOutline& outline)
+{
+    // How far up the open elements an end tag's name is looked for.
+    constexpr std::size_t kNameSearch = 64;
+    const char* const begin = bytes.constData();
+    const char* const end = begin + bytes.size();
+    const auto offset = [begin](const char* p) { return static_cast<int>(p - begin); };
+    std::vector<QByteArray> open; // inside the current child, outermost first
+    RecordOutline::Record record;
+    bool inRoot = false;
+    for (const char* p = begin; p < end;)
+    {
+        const char* const lt = static_cast<const char*>(std::memchr(p, '<', static_cast<std::size_t>(end - p)));
+        if (!lt)
+            return false;
+        const char* const close = MarkupEnd(lt, end);
+        if (!close)
+            return false;
+        p = close;
+        const char kind = lt[1];
+        if (kind == '!' || kind == '?')
+            continue; // a comment, character data or a processing instruction
+        const bool endTag = kind == '/';
+        const bool empty = !endTag && close - lt >= 3 && close[-2] == '/';
+        const QByteArray name = TagName(lt + (endTag ? 2 : 1), close);
+        if (!inRoot)
+        {
+            if (endTag || empty)
+                return false;
+            inRoot = true;
+            outline.headEnd = offset(close);
+        }
+        else if (open.empty() && endTag)
+        {
+            outline.tailBegin = offset(lt);
+            return true;
+        }
+        else if (open.empty())
+        {
+            record.begin = offset(lt);
+            record.name = QString::fromUtf8(name);
+            if (empty)
+            {
+                record.end = offset(close);
+                outline.records.push_back(record);
+            }
+            else
+                open.push_back(name);
+        }
+        else if (!endTag)
+        {
+            if (!empty)
+                open.push_back(name);
+        }
+        else
+        {
+            const std::size_t searched = std::min(open.size(), kNameSearch);
+            const auto match = std::find(open.rbegin(), open.rbegin() + static_cast<std::ptrdiff_t>(searched), name);
+            open.erase(match != open.rbegin() + static_cast<std::ptrdiff_t>(searched) ? std::prev(match.base())
+                                                                                      : std::prev(open.end()),
+                       open.end());
+            if (open.empty())
+            {
+                record.end = offset(close);
+                outline.records.push_back(record);
+            }
+        }
+    }
+    return false;
+}
 } // namespace
 
 void HierarchicalFile::Impl::SetTopLevelElement(HierarchicalFileElement& element)
@@ -283,42 +449,73 @@ HierarchicalFile::~HierarchicalFile() = default;
 
 std::shared_ptr<HierarchicalFile> HierarchicalFile::CreateFromFile(const QString& path)
 {
+    QByteArray bytes;
+    if (!ReadBytes(path, bytes))
+        return nullptr;
     auto file = std::make_shared<HierarchicalFile>();
-    QFile device(path);
-    // Read as bytes: the XML reader makes line ends uniform itself, and the text
-    // mode would read a large file in small pieces.
-    if (!device.open(QIODevice::ReadOnly))
+    const Refusal refusal = ParseFile(bytes, file->m_impl->document);
+    if (IsRefused(refusal))
     {
-        logError(QStringLiteral("Unable to open %1 for reading").arg(path));
-        return nullptr;
-    }
-    Refusal refusal;
-    try
-    {
-        const QByteArray bytes = device.readAll();
-        // The text without its indentation builds the same document faster; a text
-        // refused is read again as it is, for the message and position in the file.
-        const QByteArray compact = WithoutIndentation(bytes);
-        if (!compact.isNull())
-            refusal = Parse(compact, file->m_impl->document);
-        if (compact.isNull() || !refusal.message.isEmpty())
-            refusal = Parse(bytes, file->m_impl->document);
-    }
-    catch (const std::bad_alloc&)
-    {
-        file->m_impl->document.clear();
-        logError(QStringLiteral("Unable to parse %1 - out of memory").arg(path));
-        return nullptr;
-    }
-    if (!refusal.message.isEmpty())
-    {
-        logError(QStringLiteral("Unable to parse %1 - %2 - line %3, col %4")
-                     .arg(path, refusal.message)
-                     .arg(refusal.line)
-                     .arg(refusal.column));
+        LogRefusal(path, refusal);
         return nullptr;
     }
     return file;
+}
+
+std::shared_ptr<HierarchicalFile> HierarchicalFile::CreateFromFileSkippingDamagedRecords(
+    const QString& path, std::vector<SkippedRecord>* skipped)
+{
+    if (skipped != nullptr)
+        skipped->clear();
+    QByteArray bytes;
+    if (!ReadBytes(path, bytes))
+        return nullptr;
+    try
+    {
+        auto file = std::make_shared<HierarchicalFile>();
+        const Refusal refusal = ParseFile(bytes, file->m_impl->document);
+        if (!IsRefused(refusal))
+            return file;
+        LogRefusal(path, refusal);
+
+        RecordOutline outline;
+        if (refusal.outOfMemory || !OutlineRecords(bytes, outline))
+            return nullptr;
+        // Each record is read alone between the file's own head and tail, so that the
+        // declaration, the encoding and the depth count as in the whole file. Many
+        // records behind a long head are not worth that much reading.
+        constexpr qint64 kMaxBytesRead = 64 * 1024 * 1024;
+        const QByteArray head = bytes.left(outline.headEnd);
+        const QByteArray tail = bytes.mid(outline.tailBegin);
+        if (static_cast<qint64>(outline.records.size()) * (head.size() + tail.size()) + bytes.size() > kMaxBytesRead)
+            return nullptr;
+        std::vector<SkippedRecord> lost;
+        QByteArray kept = head;
+        int from = outline.headEnd;
+        for (const RecordOutline::Record& record : outline.records)
+        {
+            kept += bytes.mid(from, record.begin - from);
+            const QByteArray text = bytes.mid(record.begin, record.end - record.begin);
+            QDomDocument alone;
+            const Refusal why = ParseFile(head + text + tail, alone);
+            if (IsRefused(why))
+                lost.push_back({record.name, why.outOfMemory ? QStringLiteral("out of memory") : why.message});
+            else
+                kept += text;
+            from = record.end;
+        }
+        kept += bytes.mid(from);
+        if (lost.empty() || IsRefused(ParseFile(kept, file->m_impl->document)))
+            return nullptr;
+        if (skipped != nullptr)
+            *skipped = std::move(lost);
+        return file;
+    }
+    catch (const std::bad_alloc&)
+    {
+        LogRefusal(path, Refusal{QString(), 0, 0, true});
+        return nullptr;
+    }
 }
 
 std::shared_ptr<HierarchicalFile> HierarchicalFile::CreateFromString(const QString& text)

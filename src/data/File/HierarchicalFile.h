@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 namespace orvale {
 
@@ -28,6 +29,19 @@ public:
     static std::shared_ptr<HierarchicalFile> CreateFromFile(const QString& path);
     // Null when the text cannot be parsed.
     static std::shared_ptr<HierarchicalFile> CreateFromString(const QString& text);
+
+    // A child of the root left out of a file that did not parse whole.
+    struct SkippedRecord
+    {
+        QString name;   // its tag name as the file spells it
+        QString reason; // why the reader refused it
+    };
+    // As CreateFromFile, but a file that does not parse because of damage inside
+    // children of the root (records) is read without those records, each judged by
+    // the same reader, and their names go to skipped. Null (skipped empty) when the
+    // damage lies outside every record or the records cannot be told apart.
+    static std::shared_ptr<HierarchicalFile> CreateFromFileSkippingDamagedRecords(const QString& path,
+                                                                                 std::vector<SkippedRecord>* skipped);
 
     // Writes the document to path through a temporary file that replaces the old
     // file only once it is complete; false (old file untouched) on any failure.

@@ -51,7 +51,8 @@ public slots:
     // be told where it is, and returns true. keptAs receives the path it was kept
     // under (empty when it could not be moved; logged), lostRecords the names of the
     // records that were skipped (empty when the whole file was refused and every
-    // setting has its default). False, with nothing moved, after a clean load.
+    // setting has its default). Once the file is moved aside, the values read are
+    // saved to "Settings.xml" at once. False, with nothing moved, after a clean load.
     bool KeepUnreadableFile(QString* keptAs, QStringList* lostRecords);
 
 private:

@@ -7,9 +7,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QXmlStreamReader>
 
 #include <new>
+#include <vector>
 
 namespace orvale {
 
@@ -161,17 +161,17 @@ void AppSettings::Impl::Load()
         m_loading = false;
         return;
     }
-    auto file = HierarchicalFile::CreateFromFile(path);
-    if (!file)
+    // One damaged record costs that record only.
+    std::vector<HierarchicalFile::SkippedRecord> skipped;
+    const auto file = HierarchicalFile::CreateFromFileSkippingDamagedRecords(path, &skipped);
+    for (const HierarchicalFile::SkippedRecord& record : skipped)
     {
-        // One damaged record costs that record only, where it can be cut out cleanly.
-        const QString mended = WithoutUnreadableRecords(path);
-        if (!mended.isNull())
-            file = HierarchicalFile::CreateFromString(mended);
-        if (!file)
-            m_lostRecords.clear();
-        m_unreadableFile = true;
+        logError(QStringLiteral("Settings record %1 could not be read (%2) and was skipped")
+                     .arg(record.name, record.reason));
+        m_lostRecords << record.name;
     }
+    if (!file || !skipped.empty())
+        m_unreadableFile = true;
     if (!file)
     {
         logError(QStringLiteral("Unable to read settings file"));
@@ -234,13 +234,31 @@ void AppSettings::Impl::LoadLoggingSettings(const HierarchicalFileElement& categ
         m_logging->setLogFilePath(folder);
     int files = 0;
     if (GetSettingsInt(QStringLiteral("LogFilesToKeep"), category, &files))
-        m_logging->setLogFilesToKeep(files);
+    {
+        if (files >= 0)
+            m_logging->setLogFilesToKeep(files);
+        else
+            logError(QStringLiteral("Unable to parse settings %1 value %2 as number of log files")
+                         .arg(QStringLiteral("LogFilesToKeep"))
+                         .arg(files));
+    }
     bool window = false;
     if (GetSettingsBool(QStringLiteral("LogWindowEnabled"), category, &window))
         m_logging->setLoggingWindowEnabled(window);
     const QString level = GetSettingsString(QStringLiteral("LogLevel"), category);
     if (!level.isNull())
-        m_logging->setLoggingLevel(LogLevel::get(level.toUtf8().constData()));
+    {
+        // "off" is a level; any other text that names none (a typo such as "warn")
+        // must not turn logging off unnoticed.
+        const QByteArray name = level.toUtf8();
+        const LogLevel::LogLevelType value = LogLevel::get(name.constData());
+        const bool namesOff = level.compare(QLatin1String(LogLevel::get(LogLevel::Off)), Qt::CaseInsensitive) == 0;
+        if (value != LogLevel::Off || namesOff)
+            m_logging->setLoggingLevel(value);
+        else
+            logError(QStringLiteral("Unable to parse settings %1 value %2 as log level")
+                         .arg(QStringLiteral("LogLevel"), level));
+    }
 }
 
 void AppSettings::Impl::LoadUiSettings(const HierarchicalFileElement& category)
@@ -323,51 +341,6 @@ AppSettings::Impl::ElementPtr AppSettings::Impl::AddKeyValue(const QString& key,
     return element;
 }
 
-QString AppSettings::Impl::WithoutUnreadableRecords(const QString& path)
-{
-    QFile device(path);
-    if (!device.open(QIODevice::ReadOnly))
-        return QString();
-    QString text = QString::fromUtf8(device.readAll());
-    // Each pass cuts out the record in which the reader stopped; a file with more
-    // damaged records than this is not worth mending.
-    constexpr int kMaxRecordsLost = 8;
-    for (int pass = 0; pass <= kMaxRecordsLost; ++pass)
-    {
-        QXmlStreamReader reader(text);
-        int depth = 0;
-        int recordStart = -1;
-        QString recordName;
-        while (!reader.atEnd())
-        {
-            const QXmlStreamReader::TokenType token = reader.readNext();
-            if (reader.hasError())
-                break;
-            if (token == QXmlStreamReader::StartElement && ++depth == 2)
-            {
-                // The reader stands just past the tag's '>'; no '<' lies inside a tag.
-                recordStart = text.lastIndexOf(QLatin1Char('<'), static_cast<int>(reader.characterOffset()) - 1);
-                recordName = reader.qualifiedName().toString();
-            }
-            else if (token == QXmlStreamReader::EndElement && depth-- == 2)
-                recordStart = -1;
-        }
-        if (!reader.hasError())
-            return pass == 0 ? QString() : text;
-        if (recordStart < 0 || depth < 2)
-            return QString(); // the damage lies outside any record
-        const QString closing = QStringLiteral("</%1>").arg(recordName);
-        const int end = text.indexOf(closing, static_cast<int>(reader.characterOffset()));
-        if (end < 0)
-            return QString();
-        logError(QStringLiteral("Settings record %1 could not be read (%2) and was skipped")
-                     .arg(recordName, reader.errorString()));
-        m_lostRecords << recordName;
-        text.remove(recordStart, end + closing.size() - recordStart);
-    }
-    return QString();
-}
-
 bool AppSettings::Impl::KeepUnreadableFile(QString* keptAs, QStringList* lostRecords)
 {
     if (!m_unreadableFile)
@@ -376,7 +349,12 @@ bool AppSettings::Impl::KeepUnreadableFile(QString* keptAs, QStringList* lostRec
         *lostRecords = m_lostRecords;
     const bool moved = MoveUnreadableFileAside();
     if (moved)
+    {
         m_unreadableFile = false;
+        // What was read stands in the file at once, so that a session that ends
+        // without another save does not start the next one on all defaults.
+        Save();
+    }
     else
         logError(QStringLiteral("Unable to keep the unreadable settings file as %1.bad").arg(SettingsFilePath()));
     if (keptAs != nullptr)

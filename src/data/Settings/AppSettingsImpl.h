@@ -61,10 +61,6 @@ private:
     ElementPtr AddKeyValue(const QString& key, const QString& value, HierarchicalFileElement* parent);
     // Moves an unreadable settings file aside before it is replaced.
     bool MoveUnreadableFileAside();
-    // The file's text without the records (children of the root) in which it does
-    // not parse, when each of them can be cut out whole and the rest then parses;
-    // their names go to m_lostRecords. Null when that does not mend it.
-    QString WithoutUnreadableRecords(const QString& path);
 
     static QString BoolToString(bool value);
     static QString GetSettingsString(const QString& key, const HierarchicalFileElement& element);

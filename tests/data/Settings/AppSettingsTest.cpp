@@ -247,7 +247,7 @@ TEST_F(AppSettingsTest, DspPortIsReadKeptWithinRangeAndSaved)
     EXPECT_EQ(load()->GetDspPort(), 12345);
 }
 
-TEST_F(AppSettingsTest, UnknownLevelTurnsLoggingOffAndUnknownThemeKeepsPrevious)
+TEST_F(AppSettingsTest, UnknownLevelAndUnknownThemeKeepThePreviousValue)
 {
     writeSettings("<Settings><UI><Theme>Night</Theme></UI></Settings>");
     auto settings = load();
@@ -257,8 +257,9 @@ TEST_F(AppSettingsTest, UnknownLevelTurnsLoggingOffAndUnknownThemeKeepsPrevious)
     LogCapture capture;
     settings->Load();
     EXPECT_EQ(settings->GetUiSettings()->getTheme(), UiTypes::Night);
-    EXPECT_EQ(settings->GetLoggingSettings()->getLoggingLevel(), LogLevel::Off);
+    EXPECT_EQ(settings->GetLoggingSettings()->getLoggingLevel(), LogLevel::Error);
     EXPECT_TRUE(capture.contains("(E): Unable to parse settings Theme value Dusk as theme"));
+    EXPECT_TRUE(capture.contains("(E): Unable to parse settings LogLevel value trace as log level"));
 
     writeSettings("<Settings><UI><Theme>day</Theme></UI></Settings>");
     settings->Load();
@@ -334,7 +335,7 @@ TEST_F(AppSettingsTest, UnreadableFileIsKeptAsBadBeforeFirstSave)
         {"empty file", "", "Unable to read settings file"},
         {"nested too deep", "<Settings>" + QByteArray("<UI>").repeated(30000) + QByteArray("</UI>").repeated(30000)
                                 + "</Settings>",
-         "Unable to read settings file"},
+         "Settings record UI could not be read"},
     };
     for (const Case& c : cases)
     {
@@ -508,9 +509,14 @@ TEST_F(AppSettingsTest, AnUnreadableRecordCostsThatRecordOnlyAndTheFileIsKeptAsi
         EXPECT_EQ(keptAs, settingsPath() + ".bad");
         EXPECT_EQ(lost, c.lost);
         EXPECT_EQ(readFile(keptAs), c.content);
-        EXPECT_FALSE(QFileInfo::exists(settingsPath()));
         // Told once: a second call has nothing more to say.
         EXPECT_FALSE(settings->KeepUnreadableFile(&keptAs, &lost));
+        // What was kept is in the file at once, without waiting for a change to save it.
+        auto again = load();
+        EXPECT_FALSE(again->KeepUnreadableFile(&keptAs, &lost));
+        EXPECT_EQ(again->GetUiSettings()->getTheme(), c.themeKept ? UiTypes::Night : UiTypes::Day);
+        EXPECT_EQ(again->GetWindowSettings("orvale__AboutDialog").screenNumber(), whole ? 0 : 1);
+        EXPECT_EQ(readFile(settingsPath() + ".bad"), c.content);
     }
 
     // A clean file has nothing to keep aside.
@@ -520,4 +526,89 @@ TEST_F(AppSettingsTest, AnUnreadableRecordCostsThatRecordOnlyAndTheFileIsKeptAsi
     QStringList lost;
     EXPECT_FALSE(settings->KeepUnreadableFile(&keptAs, &lost));
     EXPECT_TRUE(QFileInfo::exists(settingsPath()));
+}
+
+// Each kind of damage inside one record costs that record only, judged by the reader
+// that refused the file, and a good record of the same name after it stays. The
+// damaged record docks the toolbars right: that must not be read.
+TEST_F(AppSettingsTest, DamageInsideOneRecordCostsThatRecordOnly)
+{
+    const QByteArray nul(1, '\0');
+    struct Case
+    {
+        const char* name;
+        QByteArray record;
+        const char* lost;
+    };
+    const Case cases[] = {
+        {"undeclared prefix on the record's element",
+         "<x:UI><ToolbarPosition>Right</ToolbarPosition></x:UI>", "x:UI"},
+        {"unquoted attribute on the record's element", "<UI a=1><ToolbarPosition>Right</ToolbarPosition></UI>", "UI"},
+        {"inner element left open", "<UI><ToolbarPosition>Right</UI>", "UI"},
+        {"record's end tag misspelt", "<UI><ToolbarPosition>Right</ToolbarPosition></Ui>", "UI"},
+        {"NUL byte in a text", "<UI><ToolbarPosition>Right</ToolbarPosition><Theme>Da" + nul + "y</Theme></UI>", "UI"},
+        {"invalid UTF-8 byte in a text", "<UI><ToolbarPosition>Right</ToolbarPosition><Theme>D\xE9y</Theme></UI>", "UI"},
+        // Root 1, record 2, then 500 more: 502 levels.
+        {"nested deeper than 500 levels", "<UI><ToolbarPosition>Right</ToolbarPosition>" + QByteArray("<a>").repeated(500)
+                                              + QByteArray("</a>").repeated(500) + "</UI>",
+         "UI"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        QFile::remove(settingsPath() + ".bad");
+        const QByteArray content = "<Settings Version=\"1\">\n"
+                                   "    <orvale__AboutDialog><ScreenNumber>1</ScreenNumber></orvale__AboutDialog>\n    "
+                                   + c.record
+                                   + "\n    <UI><Theme>Night</Theme></UI>\n"
+                                     "    <Units><Measurement>Imperial</Measurement></Units>\n"
+                                     "</Settings>\n";
+        writeSettings(content);
+        LogCapture capture;
+        auto settings = load();
+        EXPECT_TRUE(capture.contains(std::string("(E): Settings record ") + c.lost + " could not be read"));
+        EXPECT_FALSE(capture.contains("Unable to read settings file"));
+        EXPECT_EQ(settings->GetUiSettings()->getToolbarPosition(), UiTypes::Top);
+        EXPECT_EQ(settings->GetUiSettings()->getTheme(), UiTypes::Night);
+        EXPECT_EQ(settings->GetUnitSettings()->getMeasurementUnits(), UnitSettings::Imperial);
+        EXPECT_EQ(settings->GetWindowSettings("orvale__AboutDialog").screenNumber(), 1);
+
+        QString keptAs;
+        QStringList lost;
+        ASSERT_TRUE(settings->KeepUnreadableFile(&keptAs, &lost));
+        EXPECT_EQ(lost, QStringList{c.lost});
+        EXPECT_EQ(readFile(keptAs), content);
+    }
+}
+
+TEST_F(AppSettingsTest, NegativeFilesToKeepAndUnknownLevelKeepTheDefaultsAndNameTheKey)
+{
+    struct Case
+    {
+        const char* logging;
+        int filesToKeep;
+        LogLevel::LogLevelType level;
+        const char* logged; // nullptr: nothing
+    };
+    const Case cases[] = {
+        {"<LogFilesToKeep>-1</LogFilesToKeep>", 10, LogLevel::Error,
+         "(E): Unable to parse settings LogFilesToKeep value -1 as number of log files"},
+        {"<LogFilesToKeep>0</LogFilesToKeep>", 0, LogLevel::Error, nullptr},
+        {"<LogLevel>warn</LogLevel>", 10, LogLevel::Error, "(E): Unable to parse settings LogLevel value warn as log level"},
+        {"<LogLevel>OFF</LogLevel>", 10, LogLevel::Off, nullptr},
+        {"<LogLevel>Warning</LogLevel>", 10, LogLevel::Warning, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.logging);
+        writeSettings(QByteArray("<Settings><Logging>") + c.logging + "</Logging></Settings>");
+        LogCapture capture;
+        auto settings = load();
+        EXPECT_EQ(settings->GetLoggingSettings()->getLogFilesToKeep(), c.filesToKeep);
+        EXPECT_EQ(settings->GetLoggingSettings()->getLoggingLevel(), c.level);
+        if (c.logged != nullptr)
+            EXPECT_TRUE(capture.contains(c.logged));
+        else
+            EXPECT_FALSE(capture.contains("(E): Unable to parse"));
+    }
 }
