@@ -7,6 +7,36 @@
 
 namespace orvale {
 
+namespace {
+
+// The first command of waiting groups, already run once: the push that opens the
+// groups must not run it again. Later redos and every undo reach the command.
+class AlreadyRunCommand : public QUndoCommand
+{
+public:
+    explicit AlreadyRunCommand(std::unique_ptr<ICommand> command)
+        : QUndoCommand(command->GetUndoCommand()->text()), m_command(std::move(command))
+    {
+    }
+
+    void redo() override
+    {
+        if (m_firstRedo) {
+            m_firstRedo = false;
+            return;
+        }
+        m_command->GetUndoCommand()->redo();
+    }
+
+    void undo() override { m_command->GetUndoCommand()->undo(); }
+
+private:
+    std::unique_ptr<ICommand> m_command;
+    bool m_firstRedo = true;
+};
+
+} // namespace
+
 bool CommandProcessor::Impl::Execute(const ICommand& command)
 {
     if (!command.IsUndoable())
@@ -18,13 +48,21 @@ bool CommandProcessor::Impl::Execute(const ICommand& command)
     QUndoCommand* undoCommand = clone->GetUndoCommand();
     if (undoCommand == nullptr)
         return false;
+    if (m_waitingGroups.isEmpty()) {
+        // The stack runs redo() before it stores the command: when that throws, the
+        // stack has not taken it and the clone is freed here.
+        m_stack.push(undoCommand);
+        clone.release();
+        return true;
+    }
+    // The first command of waiting groups runs before they are opened: when it
+    // throws, the groups stay waiting, so no empty step lands and the redo history
+    // stays.
+    undoCommand->redo();
     for (const QString& text : m_waitingGroups)
         m_stack.beginMacro(text);
     m_waitingGroups.clear();
-    // The stack runs redo() before it stores the command: when that throws, the
-    // stack has not taken it and the clone is freed here.
-    m_stack.push(undoCommand);
-    clone.release();
+    m_stack.push(new AlreadyRunCommand(std::move(clone)));
     return true;
 }
 
