@@ -278,7 +278,9 @@ SpeakerTabAdapter::SpeakerTabAdapter(EntitySelectionControl* control, QObject* p
     , m_transferer(nullptr)
 {
     connect(&m_transferer, &VtxFileTransferer::transferCompleted, this,
-            [this](bool wasSuccessful, QString message) { emit vtxTransferCompleted(wasSuccessful, message); });
+            [this](bool wasSuccessful, QString message, bool sentUnconfirmed) {
+                emit vtxTransferCompleted(wasSuccessful, message, sentUnconfirmed);
+            });
     connect(projectSettings(), &ProjectSettings::throwLinesChanged, this, &SpeakerTabAdapter::RefreshGeometry);
     RefreshGeometry();
     onZoomPairedChanged(GetSettingsTab());
