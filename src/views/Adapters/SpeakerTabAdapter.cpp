@@ -9,6 +9,7 @@
 #include "src/data/App/OrvaleApp.h"
 #include "src/data/Commands/CommandProcessor.h"
 #include "src/data/Commands/GenericFunctorCommand.h"
+#include "src/data/Commands/ScopedUndoGroup.h"
 #include "src/data/Logging/DuskwingLogger.h"
 #include "src/data/Nodes/LoudspeakerClusterNode.h"
 #include "src/data/Nodes/LoudspeakerNode.h"
@@ -45,6 +46,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 
 namespace orvale {
@@ -737,9 +739,10 @@ void SpeakerTabAdapter::SetMaxGainOnSelected()
     const std::vector<std::uint64_t> ids = selection().getSetSelected();
     if (ids.empty())
         return;
-    const bool grouped = ids.size() > 1;
-    if (grouped)
-        CommandProcessor::Instance()->StartUndoGroup(tr("Set speakers to max gain"));
+    // Several arrays undo as one step; the group closes on every path.
+    std::optional<ScopedUndoGroup> group;
+    if (ids.size() > 1)
+        group.emplace(tr("Set speakers to max gain"));
     double headroom = 1e10;
     for (const std::uint64_t id : ids) {
         if (const auto cluster = std::dynamic_pointer_cast<LoudspeakerClusterNode>(FirstNode(id)))
@@ -750,8 +753,6 @@ void SpeakerTabAdapter::SetMaxGainOnSelected()
         if (const auto cluster = std::dynamic_pointer_cast<LoudspeakerClusterNode>(node))
             SetSpeakerGain(node, cluster->clusterGain() + headroom, true);
     }
-    if (grouped)
-        CommandProcessor::Instance()->EndUndoGroup();
 }
 
 // ---------------------------------------------------------------------------------------
