@@ -1,41 +1,13 @@
 #include "src/data/Commands/CommandProcessor.h"
 
 #include "src/data/Commands/CommandProcessorImpl.h"
+#include "src/data/Commands/GenericFunctorCommand.h"
 #include "src/data/Commands/ICommand.h"
 
 #include <memory>
+#include <utility>
 
 namespace orvale {
-
-namespace {
-
-// The first command of waiting groups, already run once: the push that opens the
-// groups must not run it again. Later redos and every undo reach the command.
-class AlreadyRunCommand : public QUndoCommand
-{
-public:
-    explicit AlreadyRunCommand(std::unique_ptr<ICommand> command)
-        : QUndoCommand(command->GetUndoCommand()->text()), m_command(std::move(command))
-    {
-    }
-
-    void redo() override
-    {
-        if (m_firstRedo) {
-            m_firstRedo = false;
-            return;
-        }
-        m_command->GetUndoCommand()->redo();
-    }
-
-    void undo() override { m_command->GetUndoCommand()->undo(); }
-
-private:
-    std::unique_ptr<ICommand> m_command;
-    bool m_firstRedo = true;
-};
-
-} // namespace
 
 bool CommandProcessor::Impl::Execute(const ICommand& command)
 {
@@ -62,7 +34,17 @@ bool CommandProcessor::Impl::Execute(const ICommand& command)
     for (const QString& text : m_waitingGroups)
         m_stack.beginMacro(text);
     m_waitingGroups.clear();
-    m_stack.push(new AlreadyRunCommand(std::move(clone)));
+    // The push runs the command once more: that first run is skipped; later redos and
+    // every undo reach the command.
+    const std::shared_ptr<ICommand> ran(clone.release());
+    auto skipNext = std::make_shared<bool>(true);
+    m_stack.push(new GenericFunctorCommand(
+        undoCommand->text(),
+        [ran, skipNext] {
+            if (!std::exchange(*skipNext, false))
+                ran->GetUndoCommand()->redo();
+        },
+        [ran] { ran->GetUndoCommand()->undo(); }));
     return true;
 }
 
