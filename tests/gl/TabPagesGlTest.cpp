@@ -297,6 +297,15 @@ protected:
         return ShowAndSettle(page);
     }
 
+    // The tab and the SPL adapter wired as the main window wires them.
+    static void WireSpl(SpeakerAnalysisTab& tab, SplAdapter& spl)
+    {
+        tab.splPanel()->setPropertyEventListener(&spl);
+        tab.adapter()->setSplAdapter(&spl);
+        QObject::connect(&spl, &SplAdapter::EntityUpdate, tab.adapter(), &SpeakerTabAdapter::SplEntityUpdate);
+        spl.FillUIPanel();
+    }
+
     static QUndoStack* stack() { return CommandProcessor::Instance()->GetUndoStack(); }
 
     QFont m_font;
@@ -345,12 +354,8 @@ TEST_F(TabPagesGlTest, VenueTabShowsTheGridAndTheFloorAndUndoesOnceOnCtrlZ)
 TEST_F(TabPagesGlTest, SpeakersTabShowsTheSplColoursAndUndoesOnceOnCtrlZ)
 {
     SpeakerAnalysisTab tab;
-    // Wired as the main window wires it.
     SplAdapter spl(tab.splPanel(), &tab);
-    tab.splPanel()->setPropertyEventListener(&spl);
-    tab.adapter()->setSplAdapter(&spl);
-    QObject::connect(&spl, &SplAdapter::EntityUpdate, tab.adapter(), &SpeakerTabAdapter::SplEntityUpdate);
-    spl.FillUIPanel();
+    WireSpl(tab, spl);
     DayThemeToolbarsAtTop(tab);
 
     root()->AddChild(Floor("Floor"));
@@ -405,10 +410,7 @@ TEST_F(TabPagesGlTest, SpeakersTabShowsAMovedSurfacesMapOnlyWhereTheSurfaceIs)
 {
     SpeakerAnalysisTab tab;
     SplAdapter spl(tab.splPanel(), &tab);
-    tab.splPanel()->setPropertyEventListener(&spl);
-    tab.adapter()->setSplAdapter(&spl);
-    QObject::connect(&spl, &SplAdapter::EntityUpdate, tab.adapter(), &SpeakerTabAdapter::SplEntityUpdate);
-    spl.FillUIPanel();
+    WireSpl(tab, spl);
     spl.SetAutoAdjustRange(false);
     spl.SetSplRange(70.0, 110.0);
     spl.SetAutoCalculate(true);

@@ -210,15 +210,27 @@ TEST(VenueViewLifetimeTest, DestroyingAShownViewFreesWithItsContext)
     qInstallMessageHandler(g_previousHandler);
 }
 
+// Shows the view small with one SPL layer and draws it; the layer, or null when the view
+// got no OpenGL context.
+std::shared_ptr<FieldEntity> ShowWithDrawnLayer(VenueView3D& view, const char* name)
+{
+    view.resize(200, 150);
+    const ::testing::AssertionResult shown = gl_test::ShowAndWait(view);
+    EXPECT_TRUE(shown);
+    if (!shown)
+        return nullptr;
+    auto layer = Field(Vec3(0, 0, 0), 1.0, 3, 3, std::vector<double>(9, 5.0));
+    view.addEntity(layer);
+    Grab(view, name);
+    return layer;
+}
+
 TEST(VenueViewLifetimeTest, ALayerTheViewDropsLeavesWithItsTexturesFreed)
 {
     g_previousHandler = qInstallMessageHandler(FailOnNotDestroyed);
     VenueView3D view(nullptr);
-    view.resize(200, 150);
-    ASSERT_TRUE(gl_test::ShowAndWait(view));
-    auto layer = Field(Vec3(0, 0, 0), 1.0, 3, 3, std::vector<double>(9, 5.0));
-    view.addEntity(layer);
-    Grab(view, "dropped_layer");
+    auto layer = ShowWithDrawnLayer(view, "dropped_layer");
+    ASSERT_TRUE(layer);
     ASSERT_TRUE(layer->colorMapGeometry_->texture_);
     // As the SPL adapter drops a layer: out of the list, then the last reference, with no
     // context current.
@@ -235,11 +247,8 @@ TEST(VenueViewLifetimeTest, ALayerDroppedUnderAForeignContextIsLeftWithAWarning)
 {
     VenueView3D view(nullptr);
     view.setObjectName("openGLPlan");
-    view.resize(200, 150);
-    ASSERT_TRUE(gl_test::ShowAndWait(view));
-    auto layer = Field(Vec3(0, 0, 0), 1.0, 3, 3, std::vector<double>(9, 5.0));
-    view.addEntity(layer);
-    Grab(view, "foreign_context_layer");
+    auto layer = ShowWithDrawnLayer(view, "foreign_context_layer");
+    ASSERT_TRUE(layer);
     ASSERT_TRUE(layer->colorMapGeometry_->texture_);
 
     QOpenGLContext foreign;
