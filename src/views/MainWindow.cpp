@@ -254,6 +254,10 @@ MainWindow::MainWindow(QWidget* parent)
     if (OrvaleApp* app = OrvaleApp::Get(); app != nullptr && app->engineHandler)
         app->engineHandler->Start(m_splAdapter->engineMessenger());
 
+    // Undo and redo change the project under a shown report as much as a load does.
+    connect(CommandProcessor::Instance()->GetUndoStack(), &QUndoStack::indexChanged, this,
+            &MainWindow::refreshReport);
+
     setMinimumSize(1366, 768);
     setTabIndex(0);
     // The stacked widget already shows page 0, so setTabIndex changed nothing: the start
@@ -277,6 +281,8 @@ void MainWindow::stopEngineThread()
 MainWindow::~MainWindow()
 {
     stopEngineThread();
+    // The undo stack outlives the window; the pages go below.
+    disconnect(CommandProcessor::Instance()->GetUndoStack(), nullptr, this, nullptr);
 
     AppThemeAdapter* theme = AppThemeAdapter::instance();
     ToolbarPositionAdapter* position = ToolbarPositionAdapter::instance();
@@ -430,6 +436,7 @@ void MainWindow::setTabIndex(int index)
     const bool framed = index != 0;
     m_form->frameBottomBorder->setVisible(framed);
     m_form->toolbarFrame->setVisible(framed);
+    refreshReport();
     emit tabIndexChanged(index);
 }
 
@@ -463,9 +470,18 @@ void MainWindow::openSpeakerTab()
 
 void MainWindow::openBomTab()
 {
-    if (m_bomTab->adapter() != nullptr)
+    // Showing the page loads the report; opening it again reloads it.
+    if (getTabIndex() == 3)
+        refreshReport();
+    else
+        setTabIndex(3);
+}
+
+void MainWindow::refreshReport()
+{
+    if (m_bomTab != nullptr && m_bomTab->adapter() != nullptr && m_form != nullptr &&
+        m_form->stackedWidget != nullptr && m_form->stackedWidget->currentWidget() == m_bomTab)
         m_bomTab->adapter()->load();
-    setTabIndex(3);
 }
 
 void MainWindow::onBoundPropertyChanged(BoundPropertyEvent event, const QString& name, const QVariant& /*value*/)
@@ -762,8 +778,10 @@ bool MainWindow::loadFile(const QString& path)
         QApplication::restoreOverrideCursor();
         m_tabBar->updateBoundPropertyValue(QStringLiteral("buttonVenueTab"), true);
         setTabIndex(1);
+        refreshReport();
         return true;
     }
+    refreshReport();
     Warn(Tr("The project \"%1\" could not be loaded.\n%2")
              .arg(QDir::toNativeSeparators(path), project->loadFailureReason()),
          Tr("File Load Error"));
@@ -790,6 +808,7 @@ void MainWindow::clearProject(bool markDirty)
     if (m_speakerTab != nullptr)
         m_speakerTab->clear();
     CommandProcessor::Instance()->GetUndoStack()->clear();
+    refreshReport();
 }
 
 void MainWindow::openRecentFile()

@@ -152,6 +152,9 @@ private:
     void onContinueClicked();
     void onOpenFileClicked(const QString& filename);
     void stopEngineThread();
+    // Reloads the report while its page is shown: it lists the bill of the project in
+    // force after every load, new project, undo and redo.
+    void refreshReport();
 
     bool m_closeApproved = false;
     UiTypes::UiTheme m_theme = UiTypes::Night;

@@ -36,6 +36,7 @@
 #include <cmath>
 #include <limits>
 #include <set>
+#include <utility>
 
 using namespace orvale;
 
@@ -259,7 +260,7 @@ TEST_F(SplAdapterTest, ASurfaceInFrontOfAnArrayShowsTheLevelsTheEnginePredicts)
     EXPECT_EQ(engine->GetData(kProbeId), nullptr);
 }
 
-TEST_F(SplAdapterTest, AChangedSurfaceIsCutAgainAloneAndKeepsItsLastMapUntilTheNewResults)
+TEST_F(SplAdapterTest, AChangedSurfaceIsCutAgainAloneAndKeepsItsLastMapOnlyWhileItsOutlineStays)
 {
     const auto front = Floor("Front", 2.0);
     const auto back = Floor("Back", 12.0);
@@ -270,6 +271,17 @@ TEST_F(SplAdapterTest, AChangedSurfaceIsCutAgainAloneAndKeepsItsLastMapUntilTheN
     ASSERT_TRUE(Pump([&] { return Painted(front) && Painted(back); }));
     ASSERT_TRUE(Settle());
 
+    // A change that keeps the outline (its colour): the last map stays, where it was,
+    // while automatic calculation brings the new levels.
+    const math::Vec3 firstPoint = PairingOf(front).entity->points_.front();
+    const std::size_t firstCount = PairingOf(front).entity->points_.size();
+    front->setColor(QColor(200, 40, 40));
+    adapter->VenueChanged(VenueNodeChanged, front);
+    EXPECT_TRUE(Painted(front));
+    EXPECT_EQ(PairingOf(front).entity->points_.front().x, firstPoint.x);
+    EXPECT_EQ(PairingOf(front).entity->points_.size(), firstCount);
+    ASSERT_TRUE(Settle());
+
     const auto frontBefore = PairingOf(front);
     const auto backBefore = PairingOf(back);
     const auto arrayBefore = PairingOf(array);
@@ -278,17 +290,17 @@ TEST_F(SplAdapterTest, AChangedSurfaceIsCutAgainAloneAndKeepsItsLastMapUntilTheN
         if (pairing.chunk == adapter->sideSplChunk())
             medianRequested = pairing.requestedIndex;
     const double firstX = front->transform().TransformPoint(front->p1()).x;
-    const math::Vec3 firstPoint = frontBefore.entity->points_.front();
 
+    // Moved 1 m: no map at the old place, only the plain fill, until the new levels come.
     front->setTransform(math::Mat4::Translation(math::Vec3(3.0, 0, 0)));
     adapter->VenueChanged(VenueNodeChanged, front);
 
     const auto frontAfter = PairingOf(front);
     EXPECT_GT(frontAfter.requestedIndex, frontBefore.requestedIndex);
     EXPECT_GT(frontAfter.changedIndex, frontBefore.receivedIndex);
-    // The last map stays while automatic calculation brings the new levels.
-    EXPECT_TRUE(frontAfter.entity->visible());
-    EXPECT_EQ(frontAfter.entity->points_.front().x, firstPoint.x);
+    EXPECT_FALSE(frontAfter.entity->visible());
+    EXPECT_TRUE(frontAfter.entity->points_.empty());
+    EXPECT_TRUE(frontAfter.entity->texels().empty());
     EXPECT_EQ(frontAfter.chunk, frontBefore.chunk);
     EXPECT_EQ(PairingOf(back).requestedIndex, backBefore.requestedIndex);
     EXPECT_EQ(PairingOf(array).requestedIndex, arrayBefore.requestedIndex);
@@ -297,19 +309,29 @@ TEST_F(SplAdapterTest, AChangedSurfaceIsCutAgainAloneAndKeepsItsLastMapUntilTheN
             EXPECT_EQ(pairing.requestedIndex, medianRequested);
         }
     }
+    // The other surface keeps its map throughout.
+    EXPECT_TRUE(Painted(back));
 
-    ASSERT_TRUE(Pump([&] { return Painted(front) && PairingOf(front).entity->points_.front().x > firstPoint.x; }));
+    ASSERT_TRUE(Pump([&] { return Painted(front); }));
     EXPECT_NEAR(front->transform().TransformPoint(front->p1()).x - firstX, 1.0, 1e-12);
     EXPECT_NEAR(frontAfter.entity->points_.front().x - firstPoint.x, 1.0, 1e-12);
     EXPECT_TRUE(Painted(back));
     EXPECT_EQ(PairingOf(back).requestedIndex, backBefore.requestedIndex);
     EXPECT_EQ(PairingOf(back).entity->points_.front().x, backBefore.entity->points_.front().x);
 
+    // A new listener height changes the outline too.
+    ASSERT_TRUE(Settle());
+    front->setListenerHeight(1.5);
+    adapter->VenueChanged(VenueNodeChanged, front);
+    EXPECT_FALSE(PairingOf(front).entity->visible());
+    ASSERT_TRUE(Pump([&] { return Painted(front); }));
+    EXPECT_NEAR(PairingOf(front).entity->points_.front().z, 1.5, 1e-12);
+
     // Without automatic calculation no levels come for a change: the stale map goes.
     ASSERT_TRUE(Settle());
     adapter->SetAutoCalculate(false);
     EXPECT_TRUE(Painted(back));
-    back->setTransform(math::Mat4::Translation(math::Vec3(1.0, 0, 0)));
+    back->setColor(QColor(40, 200, 40));
     adapter->VenueChanged(VenueNodeChanged, back);
     EXPECT_FALSE(PairingOf(back).entity->visible());
 }
@@ -561,6 +583,33 @@ TEST_F(SplAdapterResultsTest, ARangeInTheWrongOrderIsRefused)
     adapter->SetSplRange(90.0, 90.0);
     EXPECT_EQ(settings()->splLowValue(), 90.0);
     EXPECT_EQ(settings()->splHighValue(), 90.0);
+
+    // An end outside the project's 36..132 dB is refused whole: the map keeps its colours
+    // and the colour bar its range, those of the range in force.
+    adapter->SetAutoAdjustRange(false);
+    adapter->SetSplRange(70.0, 100.0);
+    Deliver(chunk, 90.0);
+    const auto layer = LayerOf(floor);
+    ASSERT_TRUE(layer->visible());
+    const std::uint32_t painted = Packed(layer->texels()[0]);
+    EXPECT_EQ(painted, Packed(view::FieldEntity::PackTexel((90.0 - 64.0) / 42.0)));
+    const QImage colours = layer->colorMapImage();
+    ASSERT_FALSE(colours.isNull());
+    for (const auto& [low, high] : {std::pair{20.0, 100.0}, std::pair{70.0, 140.0}, std::pair{35.9, 132.1},
+                                    std::pair{std::nan(""), 100.0}}) {
+        adapter->SetSplRange(low, high);
+        EXPECT_EQ(settings()->splLowValue(), 70.0) << low << ".." << high;
+        EXPECT_EQ(settings()->splHighValue(), 100.0) << low << ".." << high;
+        EXPECT_EQ(Packed(layer->texels()[0]), painted) << low << ".." << high;
+        EXPECT_TRUE(layer->colorMapImage() == colours) << low << ".." << high;
+        EXPECT_EQ(adapter->colorAdapter().low(), 70.0) << low << ".." << high;
+        EXPECT_EQ(adapter->colorAdapter().high(), 100.0) << low << ".." << high;
+    }
+    // The extremes themselves are taken.
+    adapter->SetSplRange(36.0, 132.0);
+    EXPECT_EQ(Packed(layer->texels()[0]), Packed(view::FieldEntity::PackTexel((90.0 - 30.0) / 108.0)));
+    EXPECT_EQ(adapter->colorAdapter().low(), 36.0);
+    EXPECT_EQ(adapter->colorAdapter().high(), 132.0);
 }
 
 TEST_F(SplAdapterResultsTest, LevelsArePaintedOverTheWidenedRangeAndNeverAsNonFiniteValues)

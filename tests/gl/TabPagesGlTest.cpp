@@ -10,6 +10,10 @@
 #include "data/Nodes/SampleCatalogueSupport.h"
 #include "support/ProjectFixture.h"
 
+#include "acoustics/engine/FieldPointsData.h"
+#include "src/data/Field/FieldChunk.h"
+#include "src/data/Field/FieldManager.h"
+#include "src/data/Field/FieldMessage.h"
 #include "src/data/Nodes/BeamSpeakerClusterNode.h"
 #include "src/data/Nodes/QuadNode.h"
 #include "src/data/Settings/AppSettings.h"
@@ -168,6 +172,75 @@ std::shared_ptr<view::FieldEntity> Layer(const SplColorAdapter& scale)
     return field;
 }
 
+// A result set of one level for every point, as the engine side hands it in.
+class UniformLevels : public acoustics::DataSet
+{
+public:
+    UniformLevels(std::size_t points, double level) : m_points(points), m_level(level) {}
+    void GetSPL(LevelList& levels, acoustics::Bandwidth, double) override
+    {
+        for (std::size_t i = 0; i < m_points; ++i)
+            levels.emplace_back(i, m_level);
+    }
+    void GetMinMax(double& minimum, double& maximum) const override
+    {
+        minimum = m_level;
+        maximum = m_level;
+    }
+
+private:
+    std::size_t m_points;
+    double m_level;
+};
+
+// The surface's SPL pairing as it stands now (a copy), or an empty one.
+SplAdapter::Pairing PairingOf(const SplAdapter& spl, const std::shared_ptr<Node>& node)
+{
+    for (const auto& pairing : spl.pairings())
+        if (pairing.node == node)
+            return pairing;
+    return {};
+}
+
+// The window as the X server shows it once the views' latest frames have reached it.
+QImage SettledWindowPicture(QWidget& page)
+{
+    for (int i = 0; i < 10; ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return WindowPicture(page);
+}
+
+// Levels for the surface's last grid, handed in as the engine side does once its grid
+// has been sent; the adapter's next ticks paint them. False when the grid never went out
+// or the layer was not painted.
+::testing::AssertionResult DeliverLevels(SplAdapter& spl, const std::shared_ptr<Node>& node, double level)
+{
+    const test::Waiting waiting("the SPL layer to be painted");
+    const auto sent = [&] {
+        const auto pairing = PairingOf(spl, node);
+        return pairing.chunk && pairing.sentIndex > pairing.requestedIndex;
+    };
+    if (!QTest::qWaitFor(sent, 10000))
+        return ::testing::AssertionFailure() << "the surface's grid was never sent";
+    const auto chunk = PairingOf(spl, node).chunk;
+    std::shared_ptr<acoustics::FieldPointsData> results;
+    {
+        std::lock_guard<std::recursive_timed_mutex> guard(chunk->lock);
+        results = std::make_shared<acoustics::FieldPointsData>(chunk->points);
+        results->setDataSet(std::make_shared<UniformLevels>(chunk->points.getNumPoints(), level));
+    }
+    chunk->SetData(results);
+    spl.engineMessenger()->PostFieldMessage(field::FieldMessage::Recalculate, {chunk});
+    const auto painted = [&] {
+        const auto pairing = PairingOf(spl, node);
+        return pairing.entity && pairing.entity->visible() && pairing.renderedIndex > pairing.receivedIndex &&
+               pairing.receivedIndex > pairing.changedIndex;
+    };
+    if (!QTest::qWaitFor(painted, 10000))
+        return ::testing::AssertionFailure() << "the levels were never painted";
+    return ::testing::AssertionSuccess();
+}
+
 class TabPagesGlTest : public project_test::ProjectFixture
 {
 protected:
@@ -224,6 +297,15 @@ protected:
         return ShowAndSettle(page);
     }
 
+    // The tab and the SPL adapter wired as the main window wires them.
+    static void WireSpl(SpeakerAnalysisTab& tab, SplAdapter& spl)
+    {
+        tab.splPanel()->setPropertyEventListener(&spl);
+        tab.adapter()->setSplAdapter(&spl);
+        QObject::connect(&spl, &SplAdapter::EntityUpdate, tab.adapter(), &SpeakerTabAdapter::SplEntityUpdate);
+        spl.FillUIPanel();
+    }
+
     static QUndoStack* stack() { return CommandProcessor::Instance()->GetUndoStack(); }
 
     QFont m_font;
@@ -272,12 +354,8 @@ TEST_F(TabPagesGlTest, VenueTabShowsTheGridAndTheFloorAndUndoesOnceOnCtrlZ)
 TEST_F(TabPagesGlTest, SpeakersTabShowsTheSplColoursAndUndoesOnceOnCtrlZ)
 {
     SpeakerAnalysisTab tab;
-    // Wired as the main window wires it.
     SplAdapter spl(tab.splPanel(), &tab);
-    tab.splPanel()->setPropertyEventListener(&spl);
-    tab.adapter()->setSplAdapter(&spl);
-    QObject::connect(&spl, &SplAdapter::EntityUpdate, tab.adapter(), &SpeakerTabAdapter::SplEntityUpdate);
-    spl.FillUIPanel();
+    WireSpl(tab, spl);
     DayThemeToolbarsAtTop(tab);
 
     root()->AddChild(Floor("Floor"));
@@ -322,6 +400,69 @@ TEST_F(TabPagesGlTest, SpeakersTabShowsTheSplColoursAndUndoesOnceOnCtrlZ)
     ASSERT_TRUE(PressUndo(tab));
     EXPECT_EQ(stack()->index(), 1);
     EXPECT_NEAR(array->clusterGain(), gain - 2.0, 1e-9);
+
+    tab.adapter()->setSplAdapter(nullptr);
+}
+
+// With automatic calculation on, a surface moved away from its map shows its plain fill
+// until the levels of its new grid come: the old map is never drawn at the old place.
+TEST_F(TabPagesGlTest, SpeakersTabShowsAMovedSurfacesMapOnlyWhereTheSurfaceIs)
+{
+    SpeakerAnalysisTab tab;
+    SplAdapter spl(tab.splPanel(), &tab);
+    WireSpl(tab, spl);
+    spl.SetAutoAdjustRange(false);
+    spl.SetSplRange(70.0, 110.0);
+    spl.SetAutoCalculate(true);
+    DayThemeToolbarsAtTop(tab);
+
+    const auto floor = Floor("Floor");
+    root()->AddChild(floor);
+    tab.adapter()->handleSurfacesChanged();
+    spl.VenueChanged(VenueNodeAdded, floor);
+    auto array = nodes_test::NewArray("Array", 3);
+    array->setTransform(math::Mat4::Translation(Vec3(-2, 0, 3)) * array->transform());
+    tab.adapter()->AddNode(array, false, true, false, ModelAdapter::GroupPos::Single);
+    ASSERT_TRUE(DeliverLevels(spl, floor, kFieldLevel));
+
+    // The floor's old place [0, 12] and its new one [8, 20] along x, both in sight.
+    floor->setTransform(math::Mat4::Translation(Vec3(8, 0, 0)));
+    tab.adapter()->handleSurfacesChanged();
+    ASSERT_TRUE(ShowAndSelect(tab, array));
+    floor->setTransform(math::Mat4::Identity());
+    tab.adapter()->handleSurfacesChanged();
+    view::Viewport& viewport = tab.planView()->viewport();
+    const QPoint oldPlace = viewport.WorldToScreen(Vec3(4.3, 1.3, 0));
+    const QPoint newPlace = viewport.WorldToScreen(Vec3(16.3, 1.3, 0));
+    const QColor map = spl.colorAdapter().GetColor(kFieldLevel);
+    QImage plan = GrabView(tab.planView());
+    gl_test::SaveScreenshot(SettledWindowPicture(tab), "moved_surface_1_mapped");
+    gl_test::SaveScreenshot(plan, "moved_surface_1_mapped_plan_view");
+    EXPECT_TRUE(Near(plan.pixelColor(oldPlace), map, 8)) << plan.pixelColor(oldPlace).name().toStdString();
+    const QColor empty = plan.pixelColor(newPlace);
+    EXPECT_FALSE(Near(empty, map, 8)) << empty.name().toStdString();
+
+    // Moved: the old place is empty floor again, the new place shows the surface's fill.
+    floor->setTransform(math::Mat4::Translation(Vec3(8, 0, 0)));
+    tab.adapter()->handleSurfacesChanged();
+    spl.VenueChanged(VenueNodeChanged, floor);
+    plan = GrabView(tab.planView());
+    gl_test::SaveScreenshot(SettledWindowPicture(tab), "moved_surface_2_moved");
+    gl_test::SaveScreenshot(plan, "moved_surface_2_moved_plan_view");
+    EXPECT_TRUE(Near(plan.pixelColor(oldPlace), empty, 4))
+        << plan.pixelColor(oldPlace).name().toStdString() << " where the floor was, " << empty.name().toStdString()
+        << " on empty ground";
+    EXPECT_FALSE(Near(plan.pixelColor(newPlace), map, 8)) << plan.pixelColor(newPlace).name().toStdString();
+    const QColor fill = plan.pixelColor(newPlace);
+
+    // The new levels: the map at the new place only.
+    ASSERT_TRUE(DeliverLevels(spl, floor, kFieldLevel));
+    plan = GrabView(tab.planView());
+    gl_test::SaveScreenshot(SettledWindowPicture(tab), "moved_surface_3_new_levels");
+    gl_test::SaveScreenshot(plan, "moved_surface_3_new_levels_plan_view");
+    EXPECT_TRUE(Near(plan.pixelColor(newPlace), map, 8)) << plan.pixelColor(newPlace).name().toStdString();
+    EXPECT_TRUE(Near(plan.pixelColor(oldPlace), empty, 4)) << plan.pixelColor(oldPlace).name().toStdString();
+    EXPECT_FALSE(Near(fill, map, 8));
 
     tab.adapter()->setSplAdapter(nullptr);
 }

@@ -12,6 +12,8 @@
 #include "src/views/Render/Renderer.h"
 #include "src/views/Render/VenueView3D.h"
 
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
 #include <QTest>
 #include <QWidget>
 
@@ -208,15 +210,27 @@ TEST(VenueViewLifetimeTest, DestroyingAShownViewFreesWithItsContext)
     qInstallMessageHandler(g_previousHandler);
 }
 
+// Shows the view small with one SPL layer and draws it; the layer, or null when the view
+// got no OpenGL context.
+std::shared_ptr<FieldEntity> ShowWithDrawnLayer(VenueView3D& view, const char* name)
+{
+    view.resize(200, 150);
+    const ::testing::AssertionResult shown = gl_test::ShowAndWait(view);
+    EXPECT_TRUE(shown);
+    if (!shown)
+        return nullptr;
+    auto layer = Field(Vec3(0, 0, 0), 1.0, 3, 3, std::vector<double>(9, 5.0));
+    view.addEntity(layer);
+    Grab(view, name);
+    return layer;
+}
+
 TEST(VenueViewLifetimeTest, ALayerTheViewDropsLeavesWithItsTexturesFreed)
 {
     g_previousHandler = qInstallMessageHandler(FailOnNotDestroyed);
     VenueView3D view(nullptr);
-    view.resize(200, 150);
-    ASSERT_TRUE(gl_test::ShowAndWait(view));
-    auto layer = Field(Vec3(0, 0, 0), 1.0, 3, 3, std::vector<double>(9, 5.0));
-    view.addEntity(layer);
-    Grab(view, "dropped_layer");
+    auto layer = ShowWithDrawnLayer(view, "dropped_layer");
+    ASSERT_TRUE(layer);
     ASSERT_TRUE(layer->colorMapGeometry_->texture_);
     // As the SPL adapter drops a layer: out of the list, then the last reference, with no
     // context current.
@@ -225,6 +239,39 @@ TEST(VenueViewLifetimeTest, ALayerTheViewDropsLeavesWithItsTexturesFreed)
     EXPECT_FALSE(layer->colorMapGeometry_->texture_);
     layer.reset();
     qInstallMessageHandler(g_previousHandler);
+}
+
+// A layer dropped while a context of another share group is current cannot be freed
+// there: the view leaves it and says so.
+TEST(VenueViewLifetimeTest, ALayerDroppedUnderAForeignContextIsLeftWithAWarning)
+{
+    VenueView3D view(nullptr);
+    view.setObjectName("openGLPlan");
+    auto layer = ShowWithDrawnLayer(view, "foreign_context_layer");
+    ASSERT_TRUE(layer);
+    ASSERT_TRUE(layer->colorMapGeometry_->texture_);
+
+    QOpenGLContext foreign;
+    ASSERT_TRUE(foreign.create());
+    ASSERT_FALSE(QOpenGLContext::areSharing(&foreign, view.context()));
+    QOffscreenSurface surface;
+    surface.setFormat(foreign.format());
+    surface.create();
+    ASSERT_TRUE(foreign.makeCurrent(&surface));
+    {
+        test::LogCapture log;
+        view.removeEntity(layer);
+        EXPECT_TRUE(log.contains("GL resources of \"SPL\" not freed by view \"openGLPlan\": another OpenGL "
+                                 "context, not sharing with the view's, is current"));
+    }
+    EXPECT_TRUE(layer->colorMapGeometry_->texture_);
+    foreign.doneCurrent();
+
+    // Freed in the view's own context afterwards.
+    view.makeCurrent();
+    layer->FreeGLResources();
+    view.doneCurrent();
+    EXPECT_FALSE(layer->colorMapGeometry_->texture_);
 }
 
 // A view moved into another window gets a new context: the layer's textures went with

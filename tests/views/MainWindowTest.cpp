@@ -4,6 +4,7 @@
 // nothing on the start page, and the start-up's choice of the project to open and its
 // count of graphics options; the program itself refusing two graphics options and an
 // unknown option.
+#include "data/Nodes/ArrayNodesTestSupport.h"
 #include "support/ProjectFixture.h"
 #include "support/LogCapture.h"
 #include "support/ReadOnlyFolder.h"
@@ -14,11 +15,14 @@
 #include "src/views/AppStartup.h"
 #include "src/views/Dashboard/Dashboard.h"
 #include "src/views/MainWindow.h"
+#include "src/views/Adapters/SpeakerTabAdapter.h"
 #include "src/views/Adapters/VenueTabAdapter.h"
 #include "src/views/GridControl/PropertyFieldId.h"
 #include "src/views/Render/VenueView3D.h"
 #include "src/views/Tabs/BaseComponents/EntitySelectionControl.h"
 #include "src/views/Tabs/BaseComponents/PropertyValueType.h"
+#include "src/views/Tabs/BOM/BillOfMaterialsTab.h"
+#include "src/views/Tabs/Speaker/SpeakerAnalysisTab.h"
 #include "src/views/Tabs/Venue/VenueTab.h"
 
 #include <QAction>
@@ -30,6 +34,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QUndoStack>
 
@@ -449,6 +454,64 @@ TEST_F(MainWindowTest, OpenLeavesNothingToUndoOrRedo)
     EXPECT_FALSE(Stack()->canUndo());
     EXPECT_FALSE(Stack()->canRedo());
     EXPECT_EQ(window->windowTitle(), "Saved - Halvard");
+}
+
+// The report page, once shown, lists the bill of the project in force: after undo and
+// redo, a failed load, an Open and a new project, whatever route shows the page.
+TEST_F(MainWindowTest, TheReportListsTheBillOfTheProjectInForce)
+{
+    REQUIRE_SAMPLE_CATALOGUE();
+    const QTableView* table = window->bomTab()->findChild<QTableView*>("tableBomInfo");
+    ASSERT_NE(table, nullptr);
+    // The quantity of array modules on the report (0 without such a line).
+    const auto modules = [table] {
+        for (int row = 0; row < table->model()->rowCount(); ++row)
+            if (table->model()->index(row, 1).data().toString() == "QLA40-M")
+                return table->model()->index(row, 3).data().toInt();
+        return 0;
+    };
+
+    // A saved project with a 3-module array, then a 2-module one added.
+    emit window->dashboard()->onContinueButtonClicked();
+    window->speakerTab()->adapter()->AddNode(nodes_test::NewArray("Main", 3), true, true, false,
+                                             ModelAdapter::GroupPos::Single);
+    const QString path = folder() + "/Three.at";
+    nextFile = path;
+    ASSERT_TRUE(MainWindow::fileSaveAs());
+    window->speakerTab()->adapter()->AddNode(nodes_test::NewArray("Fill", 2), true, true, false,
+                                             ModelAdapter::GroupPos::Single);
+    window->openBomTab();
+    ASSERT_EQ(window->getTabIndex(), 3);
+    EXPECT_EQ(modules(), 5);
+
+    // Undo and redo with the report shown.
+    Stack()->undo();
+    EXPECT_EQ(modules(), 3);
+    Stack()->redo();
+    EXPECT_EQ(modules(), 5);
+
+    // A file that fails to load leaves an empty project under the shown report.
+    answer = QMessageBox::Discard;
+    EXPECT_FALSE(window->loadFile(folder() + "/Missing.at"));
+    ASSERT_EQ(window->getTabIndex(), 3);
+    EXPECT_EQ(modules(), 0);
+
+    // Open shows the venue; the report shown again by any route lists the opened project.
+    window->speakerTab()->adapter()->AddNode(nodes_test::NewArray("Other", 1), true, true, false,
+                                             ModelAdapter::GroupPos::Single);
+    window->openBomTab();
+    ASSERT_EQ(modules(), 1);
+    nextFile = path;
+    window->fileOpen();
+    ASSERT_EQ(ProjectDefinition::instance()->fileName(), path);
+    window->setTabIndex(3);
+    EXPECT_EQ(modules(), 3);
+
+    // New: the start page, then the report of the empty project.
+    window->fileNew();
+    ASSERT_EQ(window->getTabIndex(), 0);
+    window->setTabIndex(3);
+    EXPECT_EQ(modules(), 0);
 }
 
 // ---- start-up ----

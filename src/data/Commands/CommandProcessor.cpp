@@ -1,9 +1,11 @@
 #include "src/data/Commands/CommandProcessor.h"
 
 #include "src/data/Commands/CommandProcessorImpl.h"
+#include "src/data/Commands/GenericFunctorCommand.h"
 #include "src/data/Commands/ICommand.h"
 
 #include <memory>
+#include <utility>
 
 namespace orvale {
 
@@ -18,13 +20,31 @@ bool CommandProcessor::Impl::Execute(const ICommand& command)
     QUndoCommand* undoCommand = clone->GetUndoCommand();
     if (undoCommand == nullptr)
         return false;
+    if (m_waitingGroups.isEmpty()) {
+        // The stack runs redo() before it stores the command: when that throws, the
+        // stack has not taken it and the clone is freed here.
+        m_stack.push(undoCommand);
+        clone.release();
+        return true;
+    }
+    // The first command of waiting groups runs before they are opened: when it
+    // throws, the groups stay waiting, so no empty step lands and the redo history
+    // stays.
+    undoCommand->redo();
     for (const QString& text : m_waitingGroups)
         m_stack.beginMacro(text);
     m_waitingGroups.clear();
-    // The stack runs redo() before it stores the command: when that throws, the
-    // stack has not taken it and the clone is freed here.
-    m_stack.push(undoCommand);
-    clone.release();
+    // The push runs the command once more: that first run is skipped; later redos and
+    // every undo reach the command.
+    const std::shared_ptr<ICommand> ran(clone.release());
+    auto skipNext = std::make_shared<bool>(true);
+    m_stack.push(new GenericFunctorCommand(
+        undoCommand->text(),
+        [ran, skipNext] {
+            if (!std::exchange(*skipNext, false))
+                ran->GetUndoCommand()->redo();
+        },
+        [ran] { ran->GetUndoCommand()->undo(); }));
     return true;
 }
 

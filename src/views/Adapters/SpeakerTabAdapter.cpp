@@ -9,6 +9,7 @@
 #include "src/data/App/OrvaleApp.h"
 #include "src/data/Commands/CommandProcessor.h"
 #include "src/data/Commands/GenericFunctorCommand.h"
+#include "src/data/Commands/ScopedUndoGroup.h"
 #include "src/data/File/SafeFileWriter.h"
 #include "src/data/Logging/DuskwingLogger.h"
 #include "src/data/Nodes/LoudspeakerClusterNode.h"
@@ -45,6 +46,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 
 namespace orvale {
@@ -278,7 +280,9 @@ SpeakerTabAdapter::SpeakerTabAdapter(EntitySelectionControl* control, QObject* p
     , m_transferer(nullptr)
 {
     connect(&m_transferer, &VtxFileTransferer::transferCompleted, this,
-            [this](bool wasSuccessful, QString message) { emit vtxTransferCompleted(wasSuccessful, message); });
+            [this](bool wasSuccessful, QString message, bool sentUnconfirmed) {
+                emit vtxTransferCompleted(wasSuccessful, message, sentUnconfirmed);
+            });
     connect(projectSettings(), &ProjectSettings::throwLinesChanged, this, &SpeakerTabAdapter::RefreshGeometry);
     RefreshGeometry();
     onZoomPairedChanged(GetSettingsTab());
@@ -731,9 +735,10 @@ void SpeakerTabAdapter::SetMaxGainOnSelected()
     const std::vector<std::uint64_t> ids = selection().getSetSelected();
     if (ids.empty())
         return;
-    const bool grouped = ids.size() > 1;
-    if (grouped)
-        CommandProcessor::Instance()->StartUndoGroup(tr("Set speakers to max gain"));
+    // Several arrays undo as one step; the group closes on every path.
+    std::optional<ScopedUndoGroup> group;
+    if (ids.size() > 1)
+        group.emplace(tr("Set speakers to max gain"));
     double headroom = 1e10;
     for (const std::uint64_t id : ids) {
         if (const auto cluster = std::dynamic_pointer_cast<LoudspeakerClusterNode>(FirstNode(id)))
@@ -744,8 +749,6 @@ void SpeakerTabAdapter::SetMaxGainOnSelected()
         if (const auto cluster = std::dynamic_pointer_cast<LoudspeakerClusterNode>(node))
             SetSpeakerGain(node, cluster->clusterGain() + headroom, true);
     }
-    if (grouped)
-        CommandProcessor::Instance()->EndUndoGroup();
 }
 
 // ---------------------------------------------------------------------------------------

@@ -201,7 +201,8 @@ public:
     VtxFileTransferer& transferer() { return m_transferer; }
 
 signals:
-    void vtxTransferCompleted(bool wasSuccessful, QString errorMessage);
+    // sentUnconfirmed: the whole document was sent, but its receipt was not confirmed.
+    void vtxTransferCompleted(bool wasSuccessful, QString errorMessage, bool sentUnconfirmed = false);
 
 public slots:
     void handleSendToVTXClicked();

@@ -263,7 +263,15 @@ void SplAdapter::ProcessSurface(NodeAction action, std::shared_ptr<Node> node, b
         p.z += height;
         return p;
     };
-    EnqueueTesselation(pairing, Settings()->splResolution(), quad->transform(), request, notify, lifted(quad->p1()),
+    // The last map stays while the outline stays (a change of levels only); a surface
+    // moved, reshaped or lifted shows its plain fill until the levels of its new grid
+    // come, never the old map at the old place.
+    const math::Mat4& transform = quad->transform();
+    const QuadPoints outline{transform.TransformPoint(lifted(quad->p1())), transform.TransformPoint(lifted(quad->p2())),
+                             transform.TransformPoint(lifted(quad->p3())), transform.TransformPoint(lifted(quad->p4()))};
+    if (pairing->QuadChangedTestAndSet(outline) && request == ChangeNode)
+        pairing->ClearEntity();
+    EnqueueTesselation(pairing, Settings()->splResolution(), transform, request, notify, lifted(quad->p1()),
                        lifted(quad->p2()), lifted(quad->p3()), lifted(quad->p4()));
     if (m_autoCalculate)
         TesselateAllSpeakers();
@@ -491,7 +499,8 @@ void SplAdapter::HandleEntityVisibilities(Pairing* pairing)
         if (const auto quad = std::dynamic_pointer_cast<QuadNode>(p.node)) {
             // Shown once results newer than the last change have been painted. While automatic
             // calculation brings the new ones, the last map painted stays in their place: the
-            // surface alone is only a faint backdrop here, nearly black in the dark theme.
+            // surface alone is only a faint backdrop here, nearly black in the dark theme. A
+            // change of the surface's outline has emptied the map (ProcessSurface).
             const bool current = p.changedIndex < p.receivedIndex && p.receivedIndex < p.renderedIndex;
             const bool awaited = m_autoCalculate && !p.entity->texels().empty();
             visible = shown && quad->visible() && (current || awaited);
@@ -908,14 +917,16 @@ void SplAdapter::SetSplRange(double low, double high)
     ProjectSettings* settings = Settings();
     if (math::IsEqual(low, settings->splLowValue()) && math::IsEqual(high, settings->splHighValue()))
         return;
-    if (!std::isfinite(low) || !std::isfinite(high) || low > high) {
+    // The project's own checks, on both ends before either is stored: a range it would
+    // take only in part never reaches the colours.
+    if (!ProjectSettings::isValidSplLevel(low) || !ProjectSettings::isValidSplLevel(high) || low > high) {
         DuskwingLogger::instance()->log(LogLevel::Warning,
                                         QStringLiteral("SPL range %1 to %2 refused").arg(low).arg(high));
         return;
     }
     settings->setSplLowValue(low);
     settings->setSplHighValue(high);
-    m_colorAdapter.SetSplRange(low, high);
+    m_colorAdapter.SetSplRange(settings->splLowValue(), settings->splHighValue());
     RerenderChunks();
     UpdateColorbar();
 }

@@ -6,6 +6,8 @@
 #include <QHostAddress>
 #include <QObject>
 
+#include <algorithm>
+#include <limits>
 #include <map>
 
 #ifdef _WIN32
@@ -63,7 +65,6 @@ VtxFileTransferer::VtxFileTransferer(QObject* parent) : AdapterBase(parent)
 {
     m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 0);
     m_stallTimer.setSingleShot(true);
-    m_stallTimer.setInterval(kStallTimeoutMs);
     connect(&m_stallTimer, &QTimer::timeout, this, [this] {
         const int seconds = (m_stallTimer.interval() + 999) / 1000;
         if (m_phase == Phase::Sending)
@@ -72,10 +73,12 @@ VtxFileTransferer::VtxFileTransferer(QObject* parent) : AdapterBase(parent)
                               .arg(m_bytesSent)
                               .arg(m_buffer.size()));
         else if (m_phase == Phase::Closing)
-            Finish(false, tr("all %1 bytes were sent, but Vantix Composer did not close the connection within "
-                             "%2 s, so it is not known whether it received them")
-                              .arg(m_buffer.size())
-                              .arg(seconds));
+            Finish(false,
+                   tr("the document was sent (all %1 bytes), but its receipt was not confirmed: Vantix Composer "
+                      "did not close the connection within %2 s")
+                       .arg(m_buffer.size())
+                       .arg(seconds),
+                   true);
     });
     connect(&m_socket, &QTcpSocket::bytesWritten, this, &VtxFileTransferer::onBytesWritten);
     connect(&m_socket, &QTcpSocket::readyRead, this, &VtxFileTransferer::onPeerActivity);
@@ -150,7 +153,7 @@ void VtxFileTransferer::doTransfer()
     if (m_phase != Phase::Sending)
         return;
     m_bytesSent = m_buffer.size() - m_socket.bytesToWrite();
-    m_stallTimer.start();
+    m_stallTimer.start(m_stallMs);
     CloseWhenSent();
 }
 
@@ -160,7 +163,7 @@ void VtxFileTransferer::onBytesWritten(qint64 count)
         return;
     m_bytesSent = m_buffer.size() - m_socket.bytesToWrite();
     if (count > 0)
-        m_stallTimer.start();
+        m_stallTimer.start(m_stallMs);
     CloseWhenSent();
 }
 
@@ -175,7 +178,7 @@ void VtxFileTransferer::CloseWhenSent()
         return;
     }
     m_phase = Phase::Closing;
-    m_stallTimer.start();
+    m_stallTimer.start(closeWaitMs(m_buffer.size(), m_stallMs, m_readerBytesPerSecond));
 }
 
 void VtxFileTransferer::onPeerActivity()
@@ -224,7 +227,14 @@ void VtxFileTransferer::onDisconnected()
         Finish(false, tr("connection closed after %1 of %2 bytes").arg(m_bytesSent).arg(m_buffer.size()));
 }
 
-void VtxFileTransferer::Finish(bool wasSuccessful, const QString& message)
+int VtxFileTransferer::closeWaitMs(qint64 bytes, int stallMs, int bytesPerSecond)
+{
+    const qint64 rate = std::max(1, bytesPerSecond);
+    const qint64 readingMs = (std::max<qint64>(0, bytes) * 1000 + rate - 1) / rate;
+    return static_cast<int>(std::min<qint64>(std::max(0, stallMs) + readingMs, std::numeric_limits<int>::max()));
+}
+
+void VtxFileTransferer::Finish(bool wasSuccessful, const QString& message, bool sentUnconfirmed)
 {
     // Idle first: aborting the socket may call back synchronously.
     m_phase = Phase::Idle;
@@ -237,10 +247,13 @@ void VtxFileTransferer::Finish(bool wasSuccessful, const QString& message)
             LogLevel::Info, QStringLiteral("Beam data sent: Vantix Composer received all %1 bytes and closed the "
                                            "connection (whether it applied them, it does not say)")
                                 .arg(message));
+    else if (sentUnconfirmed)
+        DuskwingLogger::instance()->log(LogLevel::Warning,
+                                        QStringLiteral("Beam data sent to the DSP software: %1").arg(message));
     else
         DuskwingLogger::instance()->log(LogLevel::Warning,
                                         QStringLiteral("Sending beam data to the DSP software failed: %1").arg(message));
-    emit transferCompleted(wasSuccessful, message);
+    emit transferCompleted(wasSuccessful, message, sentUnconfirmed);
     // Cleared only now, so that a new transfer started from a slot of the signal
     // is ignored.
     m_transferInProgress = false;

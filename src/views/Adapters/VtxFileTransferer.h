@@ -24,8 +24,12 @@ namespace orvale {
 // document was understood or applied there. Everything else is a failure with its
 // reason, and the connection is dropped: no connection by the third check; the
 // receiver resetting or closing the connection before that orderly close; any
-// socket error; a send that makes no progress, or a close that does not come, for
-// the stall time-out.
+// socket error; a send that makes no progress for the stall time-out. A close that
+// does not come is a case of its own: the whole document was sent, but its receipt
+// is not confirmed (reported as such, not as a failure to connect). On a local
+// connection the system takes a beam document at once, so the sender cannot see the
+// receiver read: the wait for the close grows with the document's size, long enough
+// for a reader far slower than any plausible one (closeWaitMs).
 // One transfer at a time: a call while one runs is ignored.
 //
 // Owned by the speaker adapter (by value, no Qt parent). UI thread only: it works on
@@ -35,9 +39,17 @@ class VtxFileTransferer : public AdapterBase
     Q_OBJECT
 
 public:
-    // How long a started send may go without any byte leaving, or without the
-    // receiver's close once everything has left, before it fails.
+    // How long a started send may go without any byte leaving before it fails; also
+    // the fixed part of the wait for the receiver's close.
     static constexpr int kStallTimeoutMs = 10000;
+    // The slowest reader the wait for the close allows for: a quarter of 1 KiB/s.
+    static constexpr int kSlowestReaderBytesPerSecond = 256;
+
+    // The wait for the receiver's close once every byte has left: the stall time plus
+    // the time the slowest reader takes for the whole document (all of it may still
+    // lie in the system's buffers). At most INT_MAX ms.
+    static int closeWaitMs(qint64 bytes, int stallMs = kStallTimeoutMs,
+                           int bytesPerSecond = kSlowestReaderBytesPerSecond);
 
     explicit VtxFileTransferer(QObject* parent = nullptr);
     ~VtxFileTransferer() override;
@@ -45,13 +57,16 @@ public:
     // Starts sending the text; ignored (no signal) while a transfer is in progress.
     void transferVtxFile(QString text);
     bool isTransferInProgress() const { return m_transferInProgress; }
-    // Replaces kStallTimeoutMs for the next transfers (tests shorten it).
-    void setStallTimeoutMs(int milliseconds) { m_stallTimer.setInterval(milliseconds); }
+    // Replace kStallTimeoutMs and kSlowestReaderBytesPerSecond for the next transfers
+    // (tests shorten the waits).
+    void setStallTimeoutMs(int milliseconds) { m_stallMs = milliseconds; }
+    void setSlowestReaderBytesPerSecond(int bytesPerSecond) { m_readerBytesPerSecond = bytesPerSecond; }
 
 signals:
-    // On success the message is the number of bytes sent, in decimal; on failure
-    // the reason.
-    void transferCompleted(bool wasSuccessful, QString errorMessage);
+    // On success the message is the number of bytes sent, in decimal; otherwise the
+    // reason. sentUnconfirmed: not a success, but every byte was sent and only the
+    // receiver's close did not come.
+    void transferCompleted(bool wasSuccessful, QString errorMessage, bool sentUnconfirmed = false);
 
 private slots:
     // The timed connection check; starts the send once connected.
@@ -75,7 +90,7 @@ private:
     // Once nothing waits to be written: shuts the sending side and waits for the close.
     void CloseWhenSent();
     // Drops the connection, resets and reports.
-    void Finish(bool wasSuccessful, const QString& message);
+    void Finish(bool wasSuccessful, const QString& message, bool sentUnconfirmed = false);
 
     static QString SocketErrorText(int code);
 
@@ -86,6 +101,8 @@ private:
     QTimer m_stallTimer;
     QByteArray m_buffer;
     qint64 m_bytesSent = 0;
+    int m_stallMs = kStallTimeoutMs;
+    int m_readerBytesPerSecond = kSlowestReaderBytesPerSecond;
     Phase m_phase = Phase::Idle;
     bool m_transferInProgress = false;
     int m_checksLeft = kChecks;

@@ -1,6 +1,7 @@
 #include "src/views/Render/VenueView3D.h"
 
 #include "src/Utility/ApiChecker.h"
+#include "src/data/Logging/DuskwingLogger.h"
 #include "src/views/Render/GridEntity.h"
 #include "src/views/Render/Renderer.h"
 #include "src/views/Render/SelectionBoxEntity.h"
@@ -88,6 +89,12 @@ void VenueView3D::FreeGLResources(const EntityPtr& entity)
     if (current != nullptr) {
         if (QOpenGLContext::areSharing(current, context()))
             entity->FreeGLResources();
+        else
+            DuskwingLogger::instance()->log(
+                LogLevel::Warning,
+                QStringLiteral("GL resources of \"%1\" not freed by view \"%2\": another OpenGL context, not "
+                               "sharing with the view's, is current")
+                    .arg(QString::fromStdString(entity->name()), objectName()));
         return;
     }
     makeCurrent();

@@ -203,6 +203,47 @@ TEST_F(CommandProcessorTest, ExceptionInGroupLeavesNoGroupOpen)
     EXPECT_EQ(model.value, 0);
 }
 
+TEST_F(CommandProcessorTest, AGroupWhoseFirstCommandThrowsLeavesNoStepAndKeepsTheRedoHistory)
+{
+    Model model;
+    processor()->Execute(model.set(1));
+    processor()->Execute(model.set(2));
+    stack()->undo();
+    ASSERT_TRUE(stack()->canRedo());
+
+    const GenericFunctorCommand failing("Fails", [] { throw std::runtime_error("edit failed"); }, [] {});
+    EXPECT_THROW(
+        {
+            ScopedUndoGroup group("Delete");
+            ScopedUndoGroup inner("Inner");
+            processor()->Execute(failing);
+        },
+        std::runtime_error);
+    EXPECT_EQ(stack()->count(), 2);
+    EXPECT_EQ(stack()->index(), 1);
+    ASSERT_TRUE(stack()->canRedo());
+    stack()->redo();
+    EXPECT_EQ(model.value, 2);
+
+    // A group whose first command throws inside a larger group: the group waits on, and
+    // the next command of the outer group opens it; the step holds what ran, once each.
+    model.journal.clear();
+    processor()->StartUndoGroup("Paste");
+    EXPECT_THROW(processor()->Execute(failing), std::runtime_error);
+    processor()->Execute(model.set(3));
+    processor()->Execute(model.set(4));
+    processor()->EndUndoGroup();
+    ASSERT_EQ(stack()->count(), 3);
+    EXPECT_EQ(stack()->text(2), "Paste");
+    EXPECT_EQ(stack()->command(2)->childCount(), 2);
+    EXPECT_EQ(model.journal, (std::vector<std::string>{"do 3", "do 4"}));
+    stack()->undo();
+    EXPECT_EQ(model.value, 2);
+    stack()->redo();
+    EXPECT_EQ(model.value, 4);
+    EXPECT_EQ(model.journal, (std::vector<std::string>{"do 3", "do 4", "undo to 3", "undo to 2", "do 3", "do 4"}));
+}
+
 TEST_F(CommandProcessorTest, ExceptionsOfDoAndUndoPassThrough)
 {
     int undoCalls = 0;

@@ -37,6 +37,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <stdexcept>
 
 using namespace orvale;
 using namespace orvale::adapter_test;
@@ -514,6 +515,48 @@ TEST_F(SpeakerTabAdapterTest, SetMaxGainRaisesTheSelectionByTheLeastHeadroomAsOn
     ASSERT_TRUE(stack()->canRedo());
     stack()->redo();
     EXPECT_NEAR(c->maxHeadroom(), 0.0, 1e-6);
+}
+
+// An edit that throws part way through leaves no group open: the arrays already raised
+// form one step that undoes, and the next edit is a step of its own.
+TEST_F(SpeakerTabAdapterTest, SetMaxGainClosesItsGroupWhenAnEditThrows)
+{
+    const auto a = AddArray("A");
+    const auto b = AddArray("B", 2, math::Vec3(5, 0, 0));
+    a->setClusterGain(-6.0);
+    b->setClusterGain(-6.0);
+    Select({a, b});
+    // Each array's view entity is refreshed from its node after the gain edit; the second
+    // refresh throws.
+    int refreshed = 0;
+    std::vector<QMetaObject::Connection> connections;
+    for (const auto& array : {a, b}) {
+        const auto entity = EntityOf(array);
+        ASSERT_TRUE(entity);
+        entity->setVisible(false);
+        connections.push_back(QObject::connect(entity.get(), &view::Entity::visibleChanged, [&refreshed] {
+            if (++refreshed == 2)
+                throw std::runtime_error("refresh failed");
+        }));
+    }
+    EXPECT_THROW(tab->adapter->SetMaxGainOnSelected(), std::runtime_error);
+    for (const auto& connection : connections)
+        QObject::disconnect(connection);
+    ASSERT_EQ(refreshed, 2);
+
+    ASSERT_EQ(stack()->count(), 1);
+    EXPECT_EQ(stack()->text(0), QStringLiteral("Set speakers to max gain"));
+    ASSERT_TRUE(stack()->canUndo());
+    const double raised = a->clusterGain();
+    EXPECT_GT(raised, -6.0);
+    stack()->undo();
+    EXPECT_NEAR(a->clusterGain(), -6.0, 1e-9);
+    stack()->redo();
+    EXPECT_NEAR(a->clusterGain(), raised, 1e-9);
+
+    tab->adapter->SetSpeakerGain(a, -3.0, true);
+    EXPECT_EQ(stack()->count(), 2);
+    EXPECT_EQ(stack()->text(1), QStringLiteral("Modify A gain"));
 }
 
 // Records what the adapter shows in the toolbars, with the array count at that moment.

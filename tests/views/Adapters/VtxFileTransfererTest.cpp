@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 #include <sys/socket.h>
@@ -42,10 +43,11 @@ public:
         ResetAtOnce,   // resets every connection as soon as it is accepted
         CloseAtOnce,   // closes every connection as soon as it is accepted
         ReadPartReset, // reads 64 KiB, then resets
-        ReadPartClose, // reads 64 KiB, then closes
+        ReadPartClose, // reads 64 KiB, then closes its side in order and reads no more
         NeverAccept,   // leaves connections to the system's backlog
         NeverRead,     // accepts, then reads nothing
-        Slow           // reads at most 64 KiB every 2 ms
+        Slow,          // reads at most 64 KiB every 2 ms
+        Trickle        // reads 128 bytes every 125 ms: 1 KiB/s
     };
 
     explicit Listener(Mode mode) : m_mode(mode)
@@ -57,6 +59,9 @@ public:
         m_slowTimer.setInterval(2);
         QObject::connect(&m_slowTimer, &QTimer::timeout, &m_server, [this] { ReadSome(); });
     }
+
+    static constexpr int kTrickleBytes = 128;
+    static constexpr int kTrickleIntervalMs = 125;
 
     quint16 port() const { return m_server.serverPort(); }
     int connections() const { return m_connections; }
@@ -82,10 +87,13 @@ private:
                 socket->setReadBufferSize(1);
                 continue;
             }
-            if (m_mode == Mode::Slow)
+            if (m_mode == Mode::Slow || m_mode == Mode::Trickle)
             {
-                // Qt takes no more from the system than this, so the sender's side fills up.
-                socket->setReadBufferSize(64 * 1024);
+                // Qt takes no more from the system than this, so the sender's side fills up
+                // and the end of the stream is seen only once everything was read.
+                socket->setReadBufferSize(m_mode == Mode::Slow ? 64 * 1024 : kTrickleBytes);
+                if (m_mode == Mode::Trickle)
+                    m_slowTimer.setInterval(kTrickleIntervalMs);
                 m_slowTimer.start();
             }
             else
@@ -102,9 +110,22 @@ private:
         if (!m_socket)
             return;
         const bool part = m_mode == Mode::ReadPartReset || m_mode == Mode::ReadPartClose;
-        m_received += m_mode == Mode::Slow || part ? m_socket->read(64 * 1024) : m_socket->readAll();
+        if (m_mode == Mode::Trickle)
+            m_received += m_socket->read(kTrickleBytes);
+        else
+            m_received += m_mode == Mode::Slow || part ? m_socket->read(64 * 1024) : m_socket->readAll();
         if (part && m_received.size() >= 64 * 1024)
-            End(m_socket.data(), m_mode == Mode::ReadPartReset);
+        {
+            if (m_mode == Mode::ReadPartReset)
+                End(m_socket.data(), true);
+            else
+            {
+                // An orderly end of its side: closing the socket itself with unread
+                // data in it would make the system reset the connection.
+                ::shutdown(static_cast<int>(m_socket->socketDescriptor()), SHUT_WR);
+                QObject::disconnect(m_socket.data(), nullptr, &m_server, nullptr);
+            }
+        }
     }
 
     // A reset (no lingering: the system answers with a reset) or an orderly close.
@@ -184,26 +205,34 @@ TEST_F(VtxFileTransfererTest, EveryConnectionThatDoesNotEndInOrderFails)
     const QString small = QString(13000, QLatin1Char('b'));
     const QString large = QString(24 * 1024 * 1024, QLatin1Char('L'));
     constexpr int kStallMs = 1500;
+    // The wait for the close shortened with it: 1.5 s + 13000 bytes at 26000 bytes/s.
+    constexpr int kReaderBytesPerSecond = 26000;
     const struct
     {
         const char* name;
         std::unique_ptr<Listener> listener;
         const QString& document;
-        const char* message;
+        const char* message; // alternatives separated by "|"
+        bool sentUnconfirmed;
     } cases[] = {
-        {"nobody listening", nullptr, small, "connection was refused"},
+        {"nobody listening", nullptr, small, "connection was refused", false},
         // Reset while the connection is being set up, the socket layer keeps connecting
         // again; reset once it stands, the reset itself is seen.
         {"reset at once", std::make_unique<Listener>(Listener::Mode::ResetAtOnce), small,
-         "reset the connection|did not accept it or dropped it at once"},
+         "reset the connection|did not accept it or dropped it at once", false},
         {"closed at once", std::make_unique<Listener>(Listener::Mode::CloseAtOnce), small,
-         "closed the connection after 0 of 13000 bytes"},
-        {"read part, then reset", std::make_unique<Listener>(Listener::Mode::ReadPartReset), large, ""},
-        {"read part, then closed", std::make_unique<Listener>(Listener::Mode::ReadPartClose), large, ""},
+         "closed the connection after 0 of 13000 bytes", false},
+        {"read part, then reset", std::make_unique<Listener>(Listener::Mode::ReadPartReset), large,
+         "Vantix Composer reset the connection after", false},
+        {"read part, then closed", std::make_unique<Listener>(Listener::Mode::ReadPartClose), large,
+         "Vantix Composer closed the connection after", false},
+        // The system's backlog took the connection and its buffers the document.
         {"never accepted", std::make_unique<Listener>(Listener::Mode::NeverAccept), small,
-         "all 13000 bytes were sent, but Vantix Composer did not close the connection within 2 s"},
+         "the document was sent (all 13000 bytes), but its receipt was not confirmed: Vantix Composer did not "
+         "close the connection within 2 s",
+         true},
         {"accepted, never read", std::make_unique<Listener>(Listener::Mode::NeverRead), large,
-         "sending stopped for 2 s"},
+         "sending stopped for 2 s", false},
     };
     for (const auto& c : cases)
     {
@@ -211,12 +240,15 @@ TEST_F(VtxFileTransfererTest, EveryConnectionThatDoesNotEndInOrderFails)
         UsePort(c.listener ? c.listener->port() : freePort);
         VtxFileTransferer transferer;
         transferer.setStallTimeoutMs(kStallMs);
+        transferer.setSlowestReaderBytesPerSecond(kReaderBytesPerSecond);
         QSignalSpy spy(&transferer, &VtxFileTransferer::transferCompleted);
         transferer.transferVtxFile(c.document);
         WaitForReport(spy);
         ASSERT_EQ(spy.count(), 1);
         EXPECT_EQ(spy[0][0].toBool(), false) << spy[0][1].toString().toStdString();
+        EXPECT_EQ(spy[0][2].toBool(), c.sentUnconfirmed) << spy[0][1].toString().toStdString();
         const QString message = spy[0][1].toString();
+        ASSERT_FALSE(QString::fromLatin1(c.message).isEmpty());
         const QStringList expected = QString::fromLatin1(c.message).split(QLatin1Char('|'));
         EXPECT_TRUE(std::any_of(expected.begin(), expected.end(), [&](const QString& e) { return message.contains(e); }))
             << message.toStdString();
@@ -225,6 +257,42 @@ TEST_F(VtxFileTransfererTest, EveryConnectionThatDoesNotEndInOrderFails)
         QTest::qWait(50);
         EXPECT_EQ(spy.count(), 1);
     }
+}
+
+// On a local connection the system takes a beam document at once, so the wait for the
+// receiver's close covers its reading: the stall time plus the document at a quarter of
+// 1 KiB/s. A reader far slower than 1 KiB/s is thus still a success.
+TEST_F(VtxFileTransfererTest, TheWaitForTheCloseGrowsWithTheDocument)
+{
+    // A 2-module, 2-beam array's document is 12.8 KB: 10 s + 50 s.
+    EXPECT_EQ(VtxFileTransferer::closeWaitMs(12800), 60000);
+    EXPECT_EQ(VtxFileTransferer::kStallTimeoutMs, 10000);
+    EXPECT_EQ(VtxFileTransferer::kSlowestReaderBytesPerSecond, 256);
+    EXPECT_EQ(VtxFileTransferer::closeWaitMs(0), 10000);
+    EXPECT_EQ(VtxFileTransferer::closeWaitMs(1), 10004); // 1000/256 ms, rounded up
+    EXPECT_EQ(VtxFileTransferer::closeWaitMs(2048, 500, 256), 8500);
+    EXPECT_EQ(VtxFileTransferer::closeWaitMs(qint64(1) << 40), std::numeric_limits<int>::max());
+}
+
+// A document read at 1 KiB/s, then the receiver's close: a success, although the close
+// comes long after the stall time. A tenth of a beam document, with the stall time cut
+// to 0.5 s and the real slowest-reader rate: the wait is 0.5 s + 8 s, the reading 2 s.
+TEST_F(VtxFileTransfererTest, ASlowReaderThatClosesInOrderIsASuccess)
+{
+    Listener listener(Listener::Mode::Trickle);
+    UsePort(listener.port());
+    VtxFileTransferer transferer;
+    transferer.setStallTimeoutMs(500);
+    QSignalSpy spy(&transferer, &VtxFileTransferer::transferCompleted);
+    const QByteArray document(2048, 'd');
+    transferer.transferVtxFile(QString::fromLatin1(document));
+    WaitForReport(spy);
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy[0][0].toBool(), true) << spy[0][1].toString().toStdString();
+    EXPECT_EQ(spy[0][1].toString(), "2048");
+    EXPECT_EQ(spy[0][2].toBool(), false);
+    ASSERT_TRUE(WaitForDocument(listener, document));
+    EXPECT_EQ(listener.received(), document);
 }
 
 TEST_F(VtxFileTransfererTest, SecondSendWhileOneRunsIsIgnored)

@@ -445,7 +445,9 @@ void SpeakerAnalysisTab::setupContentArea()
     });
     connect(m_form->buttonSendToVTX, &QPushButton::clicked, this, [this] { onSendToVtxClicked(); });
     connect(m_adapter, &SpeakerTabAdapter::vtxTransferCompleted, this,
-            [this](bool wasSuccessful, QString errorMessage) { onVtxTransferCompleted(wasSuccessful, errorMessage); });
+            [this](bool wasSuccessful, QString errorMessage, bool sentUnconfirmed) {
+                onVtxTransferCompleted(wasSuccessful, errorMessage, sentUnconfirmed);
+            });
     connect(m_form->setMaxGainButton, &QPushButton::clicked, m_adapter, &SpeakerTabAdapter::SetMaxGainOnSelected);
     connect(m_entityList.get(), &EntitySelectionControl::entitiesSelected, this,
             [this](int count) { onEntitiesSelected(count); });
@@ -601,13 +603,18 @@ void SpeakerAnalysisTab::onSendToVtxClicked()
     m_adapter->handleSendToVTXClicked();
 }
 
-void SpeakerAnalysisTab::onVtxTransferCompleted(bool wasSuccessful, const QString& errorMessage)
+void SpeakerAnalysisTab::onVtxTransferCompleted(bool wasSuccessful, const QString& errorMessage,
+                                                bool sentUnconfirmed)
 {
     if (!wasSuccessful)
     {
-        const QString text = Tr("Could not connect to Vantix Composer");
+        // A document that went out whole was sent over a connection that stood.
+        const QString text = sentUnconfirmed
+                                 ? Tr("The beam data was sent to Vantix Composer, but its receipt was not confirmed")
+                                 : Tr("Could not connect to Vantix Composer");
         showWarningMessageBox(text, Tr("WARNING"));
-        DuskwingLogger::instance()->log(LogLevel::Error, text + ". Reason: " + errorMessage);
+        DuskwingLogger::instance()->log(sentUnconfirmed ? LogLevel::Warning : LogLevel::Error,
+                                        text + ". Reason: " + errorMessage);
     }
     m_form->buttonSendToVTX->setEnabled(m_adapter->GetNumberSelected() == 1);
 }

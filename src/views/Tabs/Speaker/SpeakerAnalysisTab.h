@@ -119,7 +119,7 @@ private:
     void setInitialFocus();
     void onEntitiesSelected(int count);
     void onSendToVtxClicked();
-    void onVtxTransferCompleted(bool wasSuccessful, const QString& errorMessage);
+    void onVtxTransferCompleted(bool wasSuccessful, const QString& errorMessage, bool sentUnconfirmed);
     void setDeleteEnabled(bool enabled);
 
     std::unique_ptr<Form> m_form;

@@ -323,13 +323,28 @@ TEST_F(SpeakerAnalysisTabTest, ClearRestoresTheSidePanelTogglesAndToolbars)
 }
 
 // A failed transfer shows the warning, logs the reason and enables the button again
-// only while exactly one array is selected.
+// only while exactly one array is selected; a document sent whole whose receipt was not
+// confirmed is not called a failure to connect.
 TEST_F(SpeakerAnalysisTabTest, AFailedTransferWarnsLogsAndReenablesTheButtonForOneArray)
 {
     const auto a = AddArray("A");
     const auto b = AddArray("B", math::Vec3(5, 0, 0));
-    for (const bool one : {true, false})
+    const struct
     {
+        bool one;
+        bool sentUnconfirmed;
+        const char* reason;
+        const char* shown;
+    } cases[] = {
+        {true, false, "Connection refused", "Could not connect to Vantix Composer"},
+        {false, false, "Connection refused", "Could not connect to Vantix Composer"},
+        {true, true, "the document was sent (all 12800 bytes), but its receipt was not confirmed",
+         "The beam data was sent to Vantix Composer, but its receipt was not confirmed"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.shown);
+        const bool one = c.one;
         Select(one ? std::vector<std::shared_ptr<Node>>{a} : std::vector<std::shared_ptr<Node>>{a, b});
         QString shown;
         QElapsedTimer clock;
@@ -351,9 +366,9 @@ TEST_F(SpeakerAnalysisTabTest, AFailedTransferWarnsLogsAndReenablesTheButtonForO
         poll.start();
         test::LogCapture log;
         Button("buttonSendToVTX")->setEnabled(false);
-        emit tab->adapter()->vtxTransferCompleted(false, "Connection refused");
-        EXPECT_EQ(shown, "WARNING|Could not connect to Vantix Composer");
-        EXPECT_TRUE(log.contains("Could not connect to Vantix Composer. Reason: Connection refused"));
+        emit tab->adapter()->vtxTransferCompleted(false, c.reason, c.sentUnconfirmed);
+        EXPECT_EQ(shown, QString("WARNING|") + c.shown);
+        EXPECT_TRUE(log.contains(std::string(c.shown) + ". Reason: " + c.reason));
         EXPECT_EQ(Button("buttonSendToVTX")->isEnabled(), one);
     }
 }
