@@ -27,6 +27,7 @@
 #include "src/views/DiagnosticDialog.h"
 #include "src/views/GridControl/AppStyleFormatter.h"
 #include "src/views/GridControl/BindableProperty.h"
+#include "src/views/GridControl/IBindablePropertyImpl.h"
 #include "src/views/Render/VenueView3D.h"
 #include "src/views/Tabs/BaseComponents/EntitySelectionControl.h"
 #include "src/views/TabToolBarWidget.h"
@@ -71,6 +72,24 @@ QString DocumentsLocation()
 {
     const QStringList locations = QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation);
     return locations.isEmpty() ? QDir::homePath() : locations.first();
+}
+
+// Typing not yet committed in the focused field belongs to the project before a command
+// saves it or asks whether to: the field commits it as Return would (text it cannot read
+// commits nothing) and keeps the focus.
+void CommitFocusedField()
+{
+    for (QWidget* widget = QApplication::focusWidget(); widget != nullptr; widget = widget->parentWidget()) {
+        auto* editor = dynamic_cast<IBindablePropertyImpl*>(widget);
+        if (editor == nullptr)
+            continue;
+        const BindablePropertyType type = editor->boundType();
+        if (type == BindablePropertyType::LineEdit || type == BindablePropertyType::MultiLineEdit) {
+            editor->setBoundPropertyFocus(false);
+            editor->setBoundPropertyFocus(true);
+        }
+        return;
+    }
 }
 
 void PointingHandOnButtons(QWidget* dialog, bool minimumSize)
@@ -626,6 +645,7 @@ void MainWindow::fillMenu()
 
 bool MainWindow::promptToSaveChanges()
 {
+    CommitFocusedField();
     ProjectDefinition* project = ProjectDefinition::instance();
     if (!project->fileModified())
         return true;
@@ -675,6 +695,7 @@ void MainWindow::fileOpen()
 
 bool MainWindow::fileSave()
 {
+    CommitFocusedField();
     ProjectDefinition* project = ProjectDefinition::instance();
     if (project->fileName().isEmpty())
         return fileSaveAs();
@@ -687,6 +708,7 @@ bool MainWindow::fileSave()
 
 bool MainWindow::fileSaveAs()
 {
+    CommitFocusedField();
     ProjectDefinition* project = ProjectDefinition::instance();
     const QString start = project->fileName().isEmpty()
                               ? DocumentsLocation() + QLatin1Char('/') + Tr("UntitledProject") + Tr(".at")
@@ -704,6 +726,7 @@ bool MainWindow::fileSaveAs()
 
 bool MainWindow::exportEaseData()
 {
+    CommitFocusedField();
     ProjectDefinition* project = ProjectDefinition::instance();
     QString directory = DocumentsLocation();
     QString baseName = Tr("UntitledProject");

@@ -153,23 +153,44 @@ TEST_F(LineEditTest, TypedNumbersAreClampedFormattedAndCommittedOnFocusLoss)
     }
 }
 
-TEST_F(LineEditTest, EmptyOrUnparsableTextGivesBackTheTextItHadOnFocusIn)
+// Text that does not read as a number (empty, a lone minus sign, a decimal comma) commits
+// nothing: as soon as the field commits, on leaving it or on Return (which Qt does not
+// report for text its validator does not accept), it shows the value in force again, at
+// full precision, and reports no value.
+TEST_F(LineEditTest, UnreadableTextGivesWayToTheValueInForceAtOnceAndCommitsNothing)
 {
-    for (const char* typed : {"", "-"}) {
-        SCOPED_TRACE(typed);
+    struct Case
+    {
+        const char* typed;
+        bool byReturn;
+    };
+    for (const Case& c : {Case{"", false}, Case{"-", false}, Case{"1,5", false}, Case{"", true}, Case{"-", true},
+                          Case{"1,5", true}, Case{"1e", true}}) {
+        SCOPED_TRACE(std::string(c.typed) + (c.byReturn ? " and Return" : " and leaving"));
         auto* field = makeField(Kind::Distance, 2);
-        field->setBoundValue(2.5, false);
+        field->setBoundValue(2.345, false);
         EventRecorder recorder;
         field->setPropertyEventListener(&recorder);
         Host host(field);
         field->setBoundPropertyFocus(true);
         Host::settle();
         QTest::keyClick(field->getLineEditRef(), Qt::Key_Backspace);
-        QTest::keyClicks(field->getLineEditRef(), typed);
-        host.other->setFocus();
-        EXPECT_EQ(shown(*field), "2.50");
-        ASSERT_EQ(recorder.kinds(), (std::vector<Event>{Event::FocusGained, Event::ValueChanged, Event::FocusLost}));
-        EXPECT_DOUBLE_EQ(recorder.reports[1].value.toDouble(), 2.5);
+        QTest::keyClicks(field->getLineEditRef(), c.typed);
+        ASSERT_EQ(shown(*field), c.typed);
+        if (c.byReturn) {
+            QTest::keyClick(field->getLineEditRef(), Qt::Key_Return);
+            Host::settle();
+            // Committed and focused again: the value in force, offered for editing.
+            EXPECT_TRUE(field->boundPropertyFocus());
+            EXPECT_EQ(shown(*field), "2.345");
+            EXPECT_EQ(field->getLineEditRef()->selectedText(), "2.345");
+            EXPECT_EQ(recorder.kinds(), (std::vector<Event>{Event::FocusGained, Event::FocusLost, Event::FocusGained}));
+        } else {
+            host.other->setFocus();
+            EXPECT_EQ(shown(*field), "2.35");
+            EXPECT_EQ(recorder.kinds(), (std::vector<Event>{Event::FocusGained, Event::FocusLost}));
+        }
+        EXPECT_DOUBLE_EQ(field->boundValue().toDouble(), 2.345);
     }
 }
 

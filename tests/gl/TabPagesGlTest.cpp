@@ -3,8 +3,10 @@
 // checked by a few pixels (grid lines, the floor's fill, the SPL colours in the speakers
 // tab's plan view and on the colour bar), Ctrl+Z on a shown tab undoing exactly one of
 // two edits, also while a property field that has just committed keeps the focus, an
-// array's comment read back from a project file shown in the panel, and the speakers
-// tab's array panel shown whole beside usable views on a laptop's screen.
+// array's comment read back from a project file shown in the panel, every editor of a
+// locked surface disabled, fields showing the value in force as soon as Return commits
+// them, and the speakers tab's array panel shown whole beside usable views on a laptop's
+// screen.
 #include "GlTestWidget.h"
 #include "data/Nodes/ArrayNodesTestSupport.h"
 #include "data/Nodes/SampleCatalogueSupport.h"
@@ -31,12 +33,15 @@
 #include "src/views/Render/Viewport.h"
 #include "src/views/Tabs/Speaker/BeamSpeakerPropertiesControl.h"
 #include "src/views/Tabs/Speaker/SPLVerticalRangeSliderWidget.h"
+#include "src/views/GridControl/PropertyFieldId.h"
 #include "src/views/Tabs/BaseComponents/EntitySelectionControl.h"
+#include "src/views/Tabs/BaseComponents/EntitySelectionData.h"
 #include "src/views/Tabs/Speaker/SpeakerAnalysisTab.h"
 #include "src/views/Tabs/Speaker/SplPropertiesControl.h"
 #include "src/views/Tabs/Venue/SurfacePropertiesControl.h"
 #include "src/views/Tabs/Venue/VenueTab.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLocale>
 #include <QPlainTextEdit>
@@ -500,6 +505,85 @@ TEST_F(TabPagesGlTest, VenueTabUndoesACommittedFieldEditWhileTheFieldKeepsTheFoc
     EXPECT_TRUE(edit->hasFocus());
     EXPECT_DOUBLE_EQ(field->boundValue().toDouble(), 8.0);
     gl_test::SaveScreenshot(WindowPicture(tab), "venue_tab_back_width_undone");
+}
+
+// Venue tab, a surface turned by 0 degrees locked from its list row and then selected
+// alone in the list: every editor of the surface panel is disabled, the corner points
+// too, so 21 typed at P1 X goes nowhere.
+TEST_F(TabPagesGlTest, VenueTabDisablesEveryEditorOfALockedSurface)
+{
+    VenueTab tab;
+    DayThemeToolbarsAtTop(tab);
+    const auto floor = Floor("Floor");
+    tab.adapter()->AddNode(floor, false, true, false, ModelAdapter::GroupPos::Single);
+    ASSERT_TRUE(ShowAndSettle(tab));
+    EntitySelectionControl* list = tab.entityList();
+    EntitySelectionData* row = list->findRowData(list->findRowIndex(floor->id()));
+    ASSERT_NE(row, nullptr);
+    auto* lock = row->getLockedWidget()->findChild<QAbstractButton*>();
+    ASSERT_NE(lock, nullptr);
+    QTest::mouseClick(lock, Qt::LeftButton);
+    ASSERT_TRUE(floor->locked());
+    const QRect name = list->visualItemRect(list->item(list->findRowIndex(floor->id()), 1));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, name.center());
+    ASSERT_TRUE(ShowAndSettle(tab));
+    ASSERT_FALSE(list->selectedItems().isEmpty());
+    gl_test::SaveScreenshot(WindowPicture(tab), "venue_tab_locked_surface");
+
+    for (int id = PropertyFieldId::Quad_P0X; id <= PropertyFieldId::Quad_P4Z; ++id) {
+        const QString field = PropertyFieldId::ItemString(static_cast<PropertyFieldId::FieldId>(id));
+        BindableProperty* property = tab.surfacePanel()->findProperty(field);
+        ASSERT_NE(property, nullptr) << field.toStdString();
+        EXPECT_FALSE(property->getWidget()->isEnabled()) << field.toStdString();
+    }
+    auto* p1x = qobject_cast<LineEditPropertyImpl*>(tab.surfacePanel()->findProperty("Quad_P1X")->getWidget());
+    ASSERT_NE(p1x, nullptr);
+    const QString before = p1x->getLineEditRef()->text();
+    QTest::mouseClick(p1x->getLineEditRef(), Qt::LeftButton);
+    QTest::keyClicks(p1x->getLineEditRef(), "21");
+    QTest::keyClick(p1x->getLineEditRef(), Qt::Key_Return);
+    ASSERT_TRUE(ShowAndSettle(tab));
+    EXPECT_FALSE(p1x->boundPropertyFocus());
+    EXPECT_EQ(p1x->getLineEditRef()->text().toStdString(), before.toStdString());
+    EXPECT_EQ(stack()->count(), 1); // the lock
+}
+
+// Speakers tab, an array at X 0.2 m: "1,5" typed into X and Return show the array's X at
+// once, and a steering of 35 degrees, held at the beam's 20, shows 20 at once.
+TEST_F(TabPagesGlTest, SpeakersTabFieldsShowTheValueInForceOnReturn)
+{
+    SpeakerAnalysisTab tab;
+    DayThemeToolbarsAtTop(tab);
+    root()->AddChild(Floor("Floor"));
+    tab.adapter()->handleSurfacesChanged();
+    auto array = nodes_test::NewArray("Array", 3);
+    array->setTransform(math::Mat4::Translation(Vec3(0.2, 0, 3)) * array->transform());
+    tab.adapter()->AddNode(array, false, true, false, ModelAdapter::GroupPos::Single);
+    ASSERT_TRUE(ShowAndSelect(tab, array));
+    stack()->clear();
+
+    const auto typeAndReturn = [&tab](const char* name, const char* text) {
+        auto* field = qobject_cast<LineEditPropertyImpl*>(tab.arrayPanel()->findProperty(name)->getWidget());
+        EXPECT_NE(field, nullptr);
+        if (field == nullptr)
+            return QString();
+        for (QWidget* w = field; w != nullptr; w = w->parentWidget())
+            if (auto* area = qobject_cast<QScrollArea*>(w))
+                area->ensureWidgetVisible(field);
+        QTest::mouseClick(field->getLineEditRef(), Qt::LeftButton);
+        EXPECT_TRUE(ShowAndSettle(tab)); // focus-in selects the whole number
+        QTest::keyClicks(field->getLineEditRef(), text);
+        QTest::keyClick(field->getLineEditRef(), Qt::Key_Return);
+        EXPECT_TRUE(ShowAndSettle(tab));
+        EXPECT_TRUE(field->boundPropertyFocus());
+        return field->getLineEditRef()->text();
+    };
+    EXPECT_EQ(typeAndReturn("Beam_PosX", "1,5").toStdString(), "0.2");
+    gl_test::SaveScreenshot(WindowPicture(tab), "speakers_tab_x_decimal_comma_returned");
+    EXPECT_EQ(typeAndReturn("Beam_SteeringAngle1", "35").toStdString(), "20");
+    gl_test::SaveScreenshot(WindowPicture(tab), "speakers_tab_steering_held_returned");
+    EXPECT_NEAR(array->transform().TransformPoint(Vec3()).x, 0.2, 1e-12);
+    EXPECT_EQ(stack()->count(), 1); // the steering
 }
 
 // An array's comment, saved to a project file and read back, shows in the Comments box

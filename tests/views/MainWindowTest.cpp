@@ -1,28 +1,35 @@
-// The main window built for real (never shown: closing runs its close rule all the same) in a temporary home: its pages and the
-// frames of the tab bar, the title as the project's name and modified flag change, the
-// recent-project entries, the close rule with the save question, the commands that do
-// nothing on the start page, and the start-up's choice of the project to open and its
-// count of graphics options; the program itself refusing two graphics options and an
-// unknown option.
-#include "data/Nodes/ArrayNodesTestSupport.h"
+// The main window built for real in a temporary home (mostly never shown: closing runs
+// its close rule all the same): its pages and the frames of the tab bar, the title as the
+// project's name and modified flag change, the recent-project entries, the close rule
+// with the save question, the commands that do nothing on the start page, typing not yet
+// committed in a field of the shown window saved and seen by the save question, and the
+// start-up's choice of the project to open and its count of graphics options; the
+// program itself refusing two graphics options and an unknown option.
 #include "support/ProjectFixture.h"
 #include "support/LogCapture.h"
 #include "support/ReadOnlyFolder.h"
 #include "support/SettingsTestFolder.h"
+#include "data/Nodes/ArrayNodesTestSupport.h"
+#include "data/Nodes/SampleCatalogueSupport.h"
 
 #include "src/data/Project/ProjectDefinition.h"
 #include "src/data/Settings/AppSettings.h"
 #include "src/views/AppStartup.h"
 #include "src/views/Dashboard/Dashboard.h"
 #include "src/views/MainWindow.h"
+#include "src/data/Nodes/BeamSpeakerClusterNode.h"
+#include "src/data/Nodes/QuadNode.h"
 #include "src/views/Adapters/SpeakerTabAdapter.h"
 #include "src/views/Adapters/VenueTabAdapter.h"
+#include "src/views/GridControl/BindableProperty.h"
+#include "src/views/Tabs/Speaker/BeamSpeakerPropertiesControl.h"
+#include "src/views/Tabs/Speaker/SpeakerAnalysisTab.h"
+#include "src/views/Tabs/Venue/SurfacePropertiesControl.h"
 #include "src/views/GridControl/PropertyFieldId.h"
 #include "src/views/Render/VenueView3D.h"
 #include "src/views/Tabs/BaseComponents/EntitySelectionControl.h"
 #include "src/views/Tabs/BaseComponents/PropertyValueType.h"
 #include "src/views/Tabs/BOM/BillOfMaterialsTab.h"
-#include "src/views/Tabs/Speaker/SpeakerAnalysisTab.h"
 #include "src/views/Tabs/Venue/VenueTab.h"
 
 #include <QAction>
@@ -35,10 +42,13 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QUndoStack>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace orvale;
 using orvale::test::LogCapture;
@@ -512,6 +522,163 @@ TEST_F(MainWindowTest, TheReportListsTheBillOfTheProjectInForce)
     ASSERT_EQ(window->getTabIndex(), 0);
     window->setTabIndex(3);
     EXPECT_EQ(modules(), 0);
+}
+
+// ---- typing not yet committed ----
+
+namespace {
+
+// A field of the shown window with text typed into it and not committed.
+struct TypedField
+{
+    const char* what;
+    int page; // 1 venue, 2 speakers/analysis
+    const char* name;
+    const char* typed;
+    bool commits; // false: the field has nothing it would commit
+};
+
+// A command given while the field keeps the focus; saves writes the project, otherwise
+// the save question comes (answered Cancel).
+struct Command
+{
+    const char* what;
+    std::function<void(MainWindow&)> run;
+    bool saves;
+};
+
+void Keys(QKeySequence::StandardKey key)
+{
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    QTest::keySequence(focused, QKeySequence(key));
+}
+
+std::shared_ptr<QuadNode> FirstSurface()
+{
+    for (const auto& child : ProjectDefinition::instance()->venue()->root()->children())
+        if (auto quad = std::dynamic_pointer_cast<QuadNode>(child))
+            return quad;
+    return nullptr;
+}
+
+std::shared_ptr<BeamSpeakerClusterNode> FirstArray()
+{
+    for (const auto& child : ProjectDefinition::instance()->venue()->root()->children())
+        if (auto array = std::dynamic_pointer_cast<BeamSpeakerClusterNode>(child))
+            return array;
+    return nullptr;
+}
+
+// What the project holds of a field, as the field shows it.
+QString Held(const TypedField& field)
+{
+    if (field.page == 1) {
+        const auto surface = FirstSurface();
+        return surface ? QString::number((surface->p1() - surface->p4()).Length()) : QString();
+    }
+    const auto array = FirstArray();
+    return array ? QString::fromStdString(array->userNote()) : QString();
+}
+
+} // namespace
+
+// Venue tab, 25 typed into Front width without Return, or speakers tab, a note typed into
+// an array's Comments box: every save, save as, close (Ctrl+W, the window's close
+// button), new and open first commits the focused field as Return would, so the file
+// holds the typing and the save question sees it. A field with nothing to commit (no
+// typing, or text it cannot read) leaves the project unmodified and asks nothing.
+TEST_F(MainWindowTest, TypingNotYetCommittedIsSavedAndSeenByTheSaveQuestion)
+{
+    REQUIRE_SAMPLE_CATALOGUE();
+    const QString file = folder() + "/Typed.at";
+    const QString other = folder() + "/TypedAs.at";
+    const TypedField fields[] = {
+        {"front width", 1, "Quad_FrontWidth", "25", true},
+        {"comments", 2, "Beam_Comments", "near the bar", true},
+    };
+    const TypedField nothing[] = {
+        {"front width, nothing typed", 1, "Quad_FrontWidth", "", false},
+        {"front width, a decimal comma", 1, "Quad_FrontWidth", "2,5", false},
+        {"comments, nothing typed", 2, "Beam_Comments", "", false},
+    };
+    const Command commands[] = {
+        {"Ctrl+S", [](MainWindow&) { Keys(QKeySequence::Save); }, true},
+        // Not every platform binds a key to Save As; the menu entry triggers the action.
+        {"Save As", [](MainWindow& w) { w.findChild<QAction*>("actionSaveAs")->trigger(); }, true},
+        {"Ctrl+W", [](MainWindow&) { Keys(QKeySequence::Close); }, false},
+        {"the window's close button", [](MainWindow& w) { w.close(); }, false},
+        {"New", [](MainWindow&) { Keys(QKeySequence::New); }, false},
+        {"Open", [](MainWindow&) { Keys(QKeySequence::Open); }, false},
+    };
+
+    // A saved project of a surface and an array, shown with the field focused and typed into.
+    const auto begin = [&](const TypedField& field) {
+        window.reset();
+        project_test::ResetDocument();
+        window = std::make_unique<MainWindow>(nullptr);
+        emit window->dashboard()->onContinueButtonClicked();
+        window->speakerTab()->adapter()->AddNode(nodes_test::NewArray("Array", 1), false, true, false,
+                                                 ModelAdapter::GroupPos::Single);
+        nextFile = file;
+        ASSERT_TRUE(MainWindow::fileSaveAs());
+        ASSERT_FALSE(ProjectDefinition::instance()->fileModified());
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        window->setTabIndex(field.page);
+        ModelAdapter* adapter = field.page == 1 ? static_cast<ModelAdapter*>(window->venueTab()->adapter())
+                                                : window->speakerTab()->adapter();
+        const std::shared_ptr<Node> node = field.page == 1 ? std::shared_ptr<Node>(FirstSurface()) : FirstArray();
+        ASSERT_TRUE(node);
+        adapter->ChangeEntitySelection(true, {adapter->FirstEntity(node->id())}, true, false);
+        BindableProperty* property = field.page == 1 ? window->venueTab()->surfacePanel()->findProperty(field.name)
+                                                     : window->speakerTab()->arrayPanel()->findProperty(field.name);
+        ASSERT_NE(property, nullptr);
+        property->setBoundPropertyFocus(true);
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        ASSERT_TRUE(property->boundPropertyFocus());
+        QTest::keyClicks(QApplication::focusWidget(), field.typed);
+        questions = 0;
+        nextFile = other;
+    };
+
+    answer = QMessageBox::Cancel;
+    for (const TypedField& field : fields) {
+        for (const Command& command : commands) {
+            SCOPED_TRACE(std::string(field.what) + ", " + command.what);
+            begin(field);
+            if (HasFatalFailure())
+                return;
+            ASSERT_NE(Held(field).toStdString(), field.typed);
+            command.run(*window);
+            EXPECT_EQ(Held(field).toStdString(), field.typed);
+            if (command.saves) {
+                EXPECT_EQ(questions, 0);
+                EXPECT_FALSE(ProjectDefinition::instance()->fileModified());
+                // The file holds the typing: read back, the project has it.
+                const QString saved = ProjectDefinition::instance()->fileName();
+                EXPECT_EQ(saved.toStdString(), (command.what == std::string("Save As") ? other : file).toStdString());
+                ASSERT_TRUE(window->loadFile(saved));
+                EXPECT_EQ(Held(field).toStdString(), field.typed);
+            } else {
+                EXPECT_EQ(questions, 1);
+                EXPECT_TRUE(ProjectDefinition::instance()->fileModified());
+                EXPECT_TRUE(window->isVisible());
+            }
+        }
+    }
+    for (const TypedField& field : nothing) {
+        SCOPED_TRACE(field.what);
+        begin(field);
+        if (HasFatalFailure())
+            return;
+        const QString before = Held(field);
+        EXPECT_TRUE(window->close());
+        EXPECT_EQ(questions, 0);
+        EXPECT_EQ(Held(field).toStdString(), before.toStdString());
+    }
 }
 
 // ---- start-up ----

@@ -345,9 +345,14 @@ void SpeakerTabAdapter::onSelectedPropertyChanged(unsigned long long id, const Q
     case Field::Entity_Mute:
         SetBool(node, static_cast<PropertyFieldId::FieldId>(field), value.toBool(), true);
         break;
-    case Field::Beam_Comments:
-        SetString(node, Field::Beam_Comments, value.toString().toUtf8().toStdString(), true);
+    case Field::Beam_Comments: {
+        // The box reports its text whenever it loses the focus, typed in or not.
+        const std::string text = value.toString().toUtf8().toStdString();
+        const auto entity = ArrayEntityOf(node);
+        if (!entity || text != entity->comments())
+            SetString(node, Field::Beam_Comments, text, true);
         break;
+    }
     case Field::Beam_Modules:
     case Field::Beam_TopPosition:
     case Field::Beam_CenterPosition:

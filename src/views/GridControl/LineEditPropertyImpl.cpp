@@ -105,6 +105,9 @@ LineEditPropertyImpl::LineEditPropertyImpl(QString const& name)
         connect(m_edit, &MyLineEdit::focusGained, this, [this] { focusInEvent(nullptr); });
         connect(m_edit, &MyLineEdit::focusLost, this, [this] { focusOutEvent(nullptr); });
         connect(m_edit, &QLineEdit::textEdited, this, [this] { m_edited = true; });
+        // Return on text the validator does not accept (a lone minus sign, "1,5") is seen
+        // here: the edit itself stays silent about it.
+        m_edit->installEventFilter(this);
     } catch (const std::exception& e) {
         DuskwingLogger::instance()->logStdEx(e, SourceFile, "LineEditPropertyImpl", __LINE__);
         throw std::exception();
@@ -300,7 +303,6 @@ void LineEditPropertyImpl::focusInEvent(QFocusEvent* event)
 {
     if (m_edit->isReadOnly())
         return;
-    m_focusInText = m_edit->text();
     if (m_unitType != LineEditUnitType::Text)
         QTimer::singleShot(0, this, &LineEditPropertyImpl::reformatForEditing);
     firePropertyEventListener(BoundPropertyEvent::FocusGained, QVariant());
@@ -327,12 +329,11 @@ void LineEditPropertyImpl::focusOutEvent(QFocusEvent* event)
 {
     bool commit = m_edited;
     if (m_unitType != LineEditUnitType::Text) {
-        // Empty or unparsable text (a lone minus sign) gives back what the field held.
-        if (!parseDisplayed(m_edit->text()))
-            m_edit->setText(m_focusInText);
         const std::optional<double> typed = parseDisplayed(m_edit->text());
         if (!typed) {
-            // Nothing usable to commit: the kept value stays as it was.
+            // Empty or unreadable text (a lone minus sign, "1,5") commits nothing: the
+            // field shows the value in force again.
+            m_edit->setText(formatDisplayDouble(m_keptValue));
             commit = false;
         } else {
             const bool convert = doesRequireConversion();
@@ -379,8 +380,26 @@ void LineEditPropertyImpl::onReturnPressed()
         return;
     }
     // Commit through a focus cycle; the field then stays focused with its text selected.
-    QTimer::singleShot(0, this, [this] { setBoundPropertyFocus(false); });
+    // One cycle per press, also when the edit announces the press as well.
+    if (m_returnPending)
+        return;
+    m_returnPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_returnPending = false;
+        setBoundPropertyFocus(false);
+    });
     QTimer::singleShot(0, this, [this] { setBoundPropertyFocus(true); });
+}
+
+bool LineEditPropertyImpl::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_edit && event->type() == QEvent::KeyPress && m_unitType != LineEditUnitType::Text &&
+        !m_edit->isReadOnly() && !m_edit->hasAcceptableInput()) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            onReturnPressed();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void LineEditPropertyImpl::handleUnitsChanged()

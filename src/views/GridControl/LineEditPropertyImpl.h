@@ -18,7 +18,8 @@ class MyLineEdit;
 // the unit settings (metres or feet, degrees, Celsius or Fahrenheit, kilograms or
 // pounds) with a unit suffix, a display precision and limits. The model side speaks
 // stored units; the value is committed when the field loses focus or on Return, then
-// clamped and formatted. Owns its edit and label. UI thread only.
+// clamped and formatted; text that does not read as a number commits nothing and gives
+// way to the value in force. Owns its edit and label. UI thread only.
 class LineEditPropertyImpl : public QWidget, public IBindablePropertyImpl
 {
     Q_OBJECT
@@ -66,6 +67,8 @@ protected:
     // Also called without an event when the inner edit gains or loses focus.
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    // Return on text that the validator does not accept commits as well.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private slots:
     void handleUnitsChanged();
@@ -85,13 +88,14 @@ private:
     int m_precision = 2;
     double m_min;
     double m_max;
-    QString m_focusInText;
     double m_keptValue = 0.0; // shown units, full precision
     // Set when a commit was clamped to a limit that the display precision would put
     // outside the range: the exact limit in stored units is what is reported.
     std::optional<double> m_committedLimit;
     Qt::FocusPolicy m_savedFocusPolicy;
     bool m_edited = false;
+    // A commit of Return is on its way.
+    bool m_returnPending = false;
 };
 
 } // namespace orvale

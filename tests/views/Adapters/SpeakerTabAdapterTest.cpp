@@ -290,6 +290,8 @@ TEST_F(SpeakerTabAdapterTest, UnchangedValuesLockedArraysAndUnknownFieldsRecordN
     Select({array});
 
     Edit(array, Id::Entity_Name, QStringLiteral("Main"));
+    // The comments box reports its text whenever it loses the focus.
+    Edit(array, Id::Beam_Comments, QString::fromStdString(array->userNote()));
     Edit(array, Id::Beam_YawPosition, array->zRotation());
     Edit(array, Id::Beam_Beams, QStringLiteral("Triple"));
     Edit(array, Id::Beam_Manual1, QStringLiteral("Curved"));

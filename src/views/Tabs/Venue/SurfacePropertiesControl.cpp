@@ -187,11 +187,24 @@ void SurfacePropertiesControl::updateBoundPropertyValue(const QString& name, con
         enablePoints(value.toDouble());
 }
 
+void SurfacePropertiesControl::setPropertiesEnabled(bool enabled, bool clear)
+{
+    m_enabled = enabled;
+    BoundPropertiesGrid::setPropertiesEnabled(enabled, clear);
+    // The corners of an enabled panel still follow the rotation it shows.
+    if (!enabled)
+        return;
+    if (BindableProperty* rotation = findProperty(Name(PropertyFieldId::Quad_Rotation)))
+        enablePoints(rotation->boundValue().toDouble());
+}
+
 void SurfacePropertiesControl::enablePoints(double rotation)
 {
     // The remainder keeps the sign of the rotation, so -90 degrees counts as 90.
     const double a = std::fabs(std::fmod(rotation, math::kHalfPi));
-    const bool editable = a < kRightAngleTolerance || math::kHalfPi - a < kRightAngleTolerance;
+    const bool rightAngle = a < kRightAngleTolerance || math::kHalfPi - a < kRightAngleTolerance;
+    // A disabled panel (a locked surface, or none) keeps every editor disabled.
+    const bool editable = m_enabled && rightAngle;
     for (BindableProperty* property : m_pointEditors)
         property->setBoundPropertyEnabled(editable, false);
 }

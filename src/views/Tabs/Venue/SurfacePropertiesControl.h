@@ -25,10 +25,13 @@ public:
 
     void onBoundPropertyChanged(BoundPropertyEvent event, const QString& name, const QVariant& value) override;
     void updateBoundPropertyValue(const QString& name, const QVariant& value) override;
+    // Enables or disables every editor; enabled, the corners follow the point rule with
+    // the rotation the panel shows.
+    void setPropertiesEnabled(bool enabled, bool clear) override;
 
-    // The point rule: enables the twelve corner editors when the rotation (radians) lies
-    // within 1e-5 of a multiple of pi/2, and disables them (read-only, values kept)
-    // otherwise.
+    // The point rule: while the panel is enabled, enables the twelve corner editors when
+    // the rotation (radians) lies within 1e-5 of a multiple of pi/2, and disables them
+    // (read-only, values kept) otherwise. A disabled panel keeps them disabled.
     void enablePoints(double rotation);
     bool areP1ThroughP4Enabled() const;
 
@@ -42,6 +45,8 @@ private:
 
     // Quad_P1X .. Quad_P4Z in field order; owned by the grid.
     std::vector<BindableProperty*> m_pointEditors;
+    // Whether the panel as a whole is enabled (setPropertiesEnabled).
+    bool m_enabled = true;
 };
 
 } // namespace orvale

@@ -14,6 +14,7 @@
 #include <QLabel>
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <utility>
 #include <vector>
@@ -193,11 +194,46 @@ TEST_F(SurfacePropertiesControlTest, CornerPointsAreEditableOnlyAtWholeMultiples
     }
     EXPECT_TRUE(recorder.reports.empty());
 
-    // A panel-wide enable enables the points too, until the next rotation arrives.
-    panel.setPropertiesEnabled(true, false);
-    EXPECT_TRUE(panel.areP1ThroughP4Enabled());
-    panel.updateBoundPropertyValue("Quad_Rotation", 0.5);
-    EXPECT_FALSE(panel.areP1ThroughP4Enabled());
+}
+
+// A disabled panel (a locked surface selected, or none) keeps the corner points disabled
+// with every other editor, whatever rotation arrives; enabled again, the points follow
+// the rotation the panel shows.
+TEST_F(SurfacePropertiesControlTest, ADisabledPanelKeepsTheCornerPointsDisabledWhateverTheRotation)
+{
+    struct Step
+    {
+        const char* what;
+        std::function<void()> act;
+        bool pointsEnabled;
+    };
+    const Step steps[] = {
+        {"locked surface selected", [this] { panel.setPropertiesEnabled(false, false); }, false},
+        {"its rotation 0 arrives", [this] { panel.updateBoundPropertyValue("Quad_Rotation", 0.0); }, false},
+        {"its rotation 90 degrees arrives", [this] { panel.updateBoundPropertyValue("Quad_Rotation", kPi / 2); },
+         false},
+        {"unlocked at 90 degrees", [this] { panel.setPropertiesEnabled(true, false); }, true},
+        {"turned to 30 degrees", [this] { panel.updateBoundPropertyValue("Quad_Rotation", kPi / 6); }, false},
+        {"locked and unlocked at 30 degrees",
+         [this] {
+             panel.setPropertiesEnabled(false, false);
+             panel.setPropertiesEnabled(true, false);
+         },
+         false},
+        {"nothing selected", [this] { panel.setPropertiesEnabled(false, true); }, false},
+        {"the rule on its own while disabled", [this] { panel.enablePoints(0.0); }, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_EQ(panel.areP1ThroughP4Enabled(), step.pointsEnabled);
+        for (int id = PropertyFieldId::Quad_P1X; id <= PropertyFieldId::Quad_P4Z; ++id) {
+            auto* field = qobject_cast<LineEditPropertyImpl*>(
+                panel.findProperty(PropertyFieldId::ItemString(PropertyFieldId::FieldId(id)))->getWidget());
+            EXPECT_EQ(field->getLineEditRef()->isReadOnly(), !step.pointsEnabled);
+            EXPECT_EQ(field->getLineEditRef()->focusPolicy() == Qt::NoFocus, !step.pointsEnabled);
+        }
+    }
 }
 
 TEST_F(SurfacePropertiesControlTest, TypedRotationAppliesThePointRuleFocusAloneDoesNot)
