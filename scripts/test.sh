@@ -18,16 +18,9 @@ export QT_QPA_PLATFORM=offscreen
 # information makes the build and its links markedly slower.
 debug_info=(-DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1)
 
-# Ninja keeps both cores busy across targets: a test program's files compile while the
-# libraries it needs are still being built. A build folder another generator made is laid
-# afresh.
+# Every build is configured by scripts/configure.sh: clang and Ninja, as the run command's.
 configure() {
-    local dir=$1
-    shift
-    if [ -f "$dir/CMakeCache.txt" ] && ! grep -qx 'CMAKE_GENERATOR:INTERNAL=Ninja' "$dir/CMakeCache.txt"; then
-        rm -rf "$dir"
-    fi
-    cmake -G Ninja -S . -B "$dir" "$@" >/dev/null
+    bash scripts/configure.sh "$@" >/dev/null
 }
 
 # A selection that matches no test is an error, not a pass.
@@ -44,13 +37,8 @@ stage() {
     [ -z "$stage_name" ] || echo "== $stage_name"
 }
 
-# Every build here is compiled with clang, which builds this project with the sanitizers
-# in well under half the time gcc takes (the run command's builds use the system's default
-# compiler).
-clang=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
-
 stage "AddressSanitizer + UndefinedBehaviorSanitizer build (no benchmarks: the tests never run them)"
-configure build-asan "${clang[@]}" -DCMAKE_BUILD_TYPE=Debug -DHALVARD_SANITIZE=address -DHALVARD_BUILD_BENCH=OFF \
+configure build-asan -DCMAKE_BUILD_TYPE=Debug -DHALVARD_SANITIZE=address -DHALVARD_BUILD_BENCH=OFF \
     "${debug_info[@]}"
 cmake --build build-asan -j "$jobs"
 stage "AddressSanitizer + UndefinedBehaviorSanitizer tests"
@@ -71,20 +59,22 @@ rm -rf "$e2e_home"
 xvfb-run -a -s '-screen 0 1920x1080x24' bash scripts/e2e-run-check.sh build-asan "$shots" || status=1
 
 stage "ThreadSanitizer build: the engine, surfaces edited while engine threads read them, the SPL map pipeline"
-configure build-tsan "${clang[@]}" -DCMAKE_BUILD_TYPE=Debug -DHALVARD_SANITIZE=thread -DHALVARD_BUILD_BENCH=OFF \
+configure build-tsan -DCMAKE_BUILD_TYPE=Debug -DHALVARD_SANITIZE=thread -DHALVARD_BUILD_BENCH=OFF \
     "${debug_info[@]}"
 cmake --build build-tsan -j "$jobs" --target acoustics_tests data_tests App_tests
-# CTest names each test after its GoogleTest suite, so the selections below name suites.
+# CTest names each test after its GoogleTest suite, so the selections below name suites,
+# each by its whole name: a suite that is not there (renamed, say) fails the run instead
+# of dropping out of it unseen.
 stage "ThreadSanitizer tests"
 (cd build-tsan && "${ctest_run[@]}" -j "$jobs" -L '^acoustics$') || status=1
-(cd build-tsan && "${ctest_run[@]}" -j "$jobs" -L '^data$' -R '^QuadNodeTest$') || status=1
-(cd build-tsan && "${ctest_run[@]}" -j "$jobs" -L '^data$' -R '^(Field[A-Za-z]*Test|ThreadedTaskQueueTest)$') || status=1
-(cd build-tsan && "${ctest_run[@]}" -j "$jobs" -L '^App$' -R '^(AudioEngineHandlerTest|HandlerPipelineTest|FieldPipelineTest)$') || status=1
+bash scripts/run-suites.sh build-tsan data QuadNodeTest \
+    FieldChunkTest FieldGeneratorTest FieldManagerTest FieldMessageTest ThreadedTaskQueueTest || status=1
+bash scripts/run-suites.sh build-tsan App AudioEngineHandlerTest HandlerPipelineTest FieldPipelineTest || status=1
 
 # The benchmarks, which no test runs, are compiled here, where the libraries they need
 # are built anyway, so that one that no longer builds is noticed.
 stage "Fuzz targets (AddressSanitizer + UndefinedBehaviorSanitizer), each run once over its seeds; the benchmarks built"
-configure build-fuzz "${clang[@]}" -DCMAKE_BUILD_TYPE=Debug \
+configure build-fuzz -DCMAKE_BUILD_TYPE=Debug \
     -DHALVARD_SANITIZE=address -DHALVARD_BUILD_FUZZERS=ON -DHALVARD_BUILD_TESTS=OFF "${debug_info[@]}"
 cmake --build build-fuzz -j "$jobs" --target orvfuzz projectfuzz settingsfuzz \
     halvard_bench halvard_model_bench halvard_spl_bench

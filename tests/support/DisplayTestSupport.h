@@ -11,16 +11,19 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
-#include <cstring>
+#include <cstddef>
+#include <signal.h>
 #include <unistd.h>
 
 namespace orvale::test {
 
 // What the running test waits for, told on an abort; null while it waits for nothing.
-inline const char*& CurrentWait()
+// Read by the abort handler, hence a lock-free atomic.
+inline std::atomic<const char*>& CurrentWait()
 {
-    static const char* what = nullptr;
+    static std::atomic<const char*> what{nullptr};
     return what;
 }
 
@@ -28,7 +31,7 @@ inline const char*& CurrentWait()
 class Waiting
 {
 public:
-    explicit Waiting(const char* what) : m_previous(CurrentWait()) { CurrentWait() = what; }
+    explicit Waiting(const char* what) : m_previous(CurrentWait().exchange(what)) {}
     ~Waiting() { CurrentWait() = m_previous; }
     Waiting(const Waiting&) = delete;
     Waiting& operator=(const Waiting&) = delete;
@@ -37,28 +40,78 @@ private:
     const char* m_previous;
 };
 
+namespace detail {
+
+// The suite and name of the running test, kept for the abort handler as GoogleTest
+// starts and ends each test (the handler must not call GoogleTest: an abort may come
+// while GoogleTest holds its own lock).
+inline std::atomic<const char*> runningSuite{nullptr};
+inline std::atomic<const char*> runningTest{nullptr};
+
+class RunningTestKeeper : public ::testing::EmptyTestEventListener
+{
+    void OnTestStart(const ::testing::TestInfo& info) override
+    {
+        runningTest = nullptr;
+        runningSuite = info.test_suite_name();
+        runningTest = info.name();
+    }
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        runningTest = nullptr;
+        runningSuite = nullptr;
+    }
+};
+
+// Writes a text to standard error with nothing but write(2), as a signal handler may.
+inline void SayOnAbort(const char* text)
+{
+    if (text == nullptr)
+        return;
+    std::size_t length = 0;
+    while (text[length] != '\0')
+        ++length;
+    while (length > 0) {
+        const ssize_t written = ::write(2, text, length);
+        if (written <= 0)
+            return;
+        text += written;
+        length -= static_cast<std::size_t>(written);
+    }
+}
+
+inline void OnAbort(int)
+{
+    SayOnAbort("\nAborted");
+    const char* const suite = runningSuite;
+    const char* const test = runningTest;
+    if (suite != nullptr && test != nullptr) {
+        SayOnAbort(" in ");
+        SayOnAbort(suite);
+        SayOnAbort(".");
+        SayOnAbort(test);
+    }
+    const char* const wait = CurrentWait();
+    SayOnAbort(wait != nullptr ? " while waiting for " : " outside any wait");
+    SayOnAbort(wait);
+    SayOnAbort("\n");
+    // The handler was reset to the default on entry: the signal raised again ends the
+    // process as an abort does.
+    ::raise(SIGABRT);
+}
+
+} // namespace detail
+
 // From now on an abort first writes the running test and what it was waiting for to
-// standard error, then ends the process as before.
+// standard error, then ends the process as before. Call after InitGoogleTest.
 inline void ReportAborts()
 {
-    std::signal(SIGABRT, [](int) {
-        const auto say = [](const char* text) {
-            if (text != nullptr)
-                (void)!write(2, text, std::strlen(text));
-        };
-        say("\nAborted");
-        if (const auto* info = ::testing::UnitTest::GetInstance()->current_test_info()) {
-            say(" in ");
-            say(info->test_suite_name());
-            say(".");
-            say(info->name());
-        }
-        say(CurrentWait() != nullptr ? " while waiting for " : " outside any wait");
-        say(CurrentWait());
-        say("\n");
-        std::signal(SIGABRT, SIG_DFL);
-        std::raise(SIGABRT);
-    });
+    ::testing::UnitTest::GetInstance()->listeners().Append(new detail::RunningTestKeeper);
+    struct sigaction action = {};
+    action.sa_handler = detail::OnAbort;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    ::sigaction(SIGABRT, &action, nullptr);
 }
 
 // Shows the widget's window and turns the event loop until the display exposes it.

@@ -813,21 +813,23 @@ TEST(AppStartupTest, TheProgramRefusesTwoGraphicsOptionsAndUnknownOptions)
     }
 }
 
-// The run command: without a display it says so before it builds anything; with one it
-// builds the application and the catalogue it starts on, not the benchmarks. A stand-in
-// cmake on the path records its calls and fails the build, which ends the script there.
-TEST(RunCommandTest, SaysThereIsNoDisplayBeforeBuildingAndBuildsOnlyTheApplication)
+// The run command: without a display, or with one that does not answer, it says so
+// before it builds anything; with one it builds the application and the catalogue it
+// starts on, not the benchmarks, with the test command's toolchain (clang and Ninja).
+// Stand-ins on the path record the calls of cmake, failing the build, which ends the
+// script there, and stand for a display that answers.
+TEST(RunCommandTest, ChecksTheDisplayBeforeBuildingAndBuildsOnlyTheApplicationWithClangAndNinja)
 {
     QTemporaryDir stubs;
     ASSERT_TRUE(stubs.isValid());
     const QString calls = stubs.filePath("cmake-calls");
-    {
-        QFile cmake(stubs.filePath("cmake"));
-        ASSERT_TRUE(cmake.open(QIODevice::WriteOnly));
-        cmake.write("#!/bin/sh\necho \"$*\" >> \"" + calls.toUtf8() +
-                    "\"\ncase \"$*\" in *--build*) exit 1;; esac\nexit 0\n");
-        cmake.setPermissions(cmake.permissions() | QFileDevice::ExeOwner);
-    }
+    const auto stub = [&stubs](const QString& name, const QByteArray& script) {
+        QFile file(stubs.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\n" + script);
+        file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+    };
+    stub("cmake", "echo \"$*\" >> \"" + calls.toUtf8() + "\"\ncase \"$*\" in *--build*) exit 1;; esac\nexit 0\n");
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("PATH", stubs.path() + ":" + environment.value("PATH"));
     environment.insert("HOME", stubs.path());
@@ -850,17 +852,51 @@ TEST(RunCommandTest, SaysThereIsNoDisplayBeforeBuildingAndBuildsOnlyTheApplicati
     QString errors;
     EXPECT_EQ(run(errors), 1);
     EXPECT_TRUE(errors.contains("No display to show Halvard on")) << errors.toStdString();
-    EXPECT_EQ(recorded(), QStringList()) << "built without a display";
+    EXPECT_EQ(recorded().join(" / ").toStdString(), "") << "built without a display";
 
+    // No X server listens on display 98765.
     environment.insert("DISPLAY", ":98765");
+    EXPECT_EQ(run(errors), 1);
+    EXPECT_TRUE(errors.contains("The display :98765 does not answer")) << errors.toStdString();
+    EXPECT_EQ(recorded().join(" / ").toStdString(), "") << "built for a display that does not answer";
+
+    // The same display with a stand-in that answers for it: the build starts. It would lay
+    // afresh a build folder of the checkout that another toolchain configured.
+    QFile cache(QString(HALVARD_SOURCE_DIR) + "/build/CMakeCache.txt");
+    if (cache.open(QIODevice::ReadOnly)) {
+        const QByteArray configured = cache.readAll();
+        if (!configured.contains("CMAKE_GENERATOR:INTERNAL=Ninja\n") || !configured.contains("clang++\n"))
+            GTEST_SKIP() << "the checkout's build folder was configured by another toolchain";
+    }
+    stub("xdpyinfo", "exit 0\n");
     EXPECT_NE(run(errors), 0);
-    const QStringList builds = recorded().filter("--build");
     if (recorded().isEmpty())
         GTEST_SKIP() << "the set-up of the build did not pass here: " << errors.toStdString();
+    const QStringList configures = recorded().filter("-S ");
+    ASSERT_EQ(configures.size(), 1) << recorded().join(" / ").toStdString();
+    const QStringList configure = configures.front().split(' ');
+    for (const char* word : {"Ninja", "-DCMAKE_C_COMPILER=clang", "-DCMAKE_CXX_COMPILER=clang++"})
+        EXPECT_TRUE(configure.contains(word)) << word << " in " << configures.front().toStdString();
+    const QStringList builds = recorded().filter("--build");
     ASSERT_EQ(builds.size(), 1) << recorded().join(" / ").toStdString();
     const QStringList words = builds.front().split(' ');
     EXPECT_TRUE(words.contains("--target") && words.contains("Halvard")) << builds.front().toStdString();
     EXPECT_FALSE(builds.front().contains("bench")) << builds.front().toStdString();
+}
+
+// The test command runs some suites again under ThreadSanitizer, named one by one: a name
+// that is no suite of the build (a suite renamed since) fails before any test runs.
+TEST(RunSuitesTest, ASuiteThatIsNotThereFailsTheRunBeforeAnyTestStarts)
+{
+    QProcess process;
+    process.start("bash", {QString(HALVARD_SOURCE_DIR) + "/scripts/run-suites.sh", HALVARD_BINARY_DIR, "views",
+                           "OpenFileButtonTest", "NoSuchSuiteTest"});
+    ASSERT_TRUE(process.waitForFinished(120000)) << "the command did not end";
+    const QString output = QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+    EXPECT_EQ(process.exitCode(), 1) << output.toStdString();
+    EXPECT_TRUE(output.contains("No test suite labelled views in " HALVARD_BINARY_DIR " is named NoSuchSuiteTest"))
+        << output.toStdString();
+    EXPECT_FALSE(output.contains("Start")) << output.toStdString();
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -624,11 +625,12 @@ TEST_F(EngineTest, AutomaticCalculationWaitsForChangesToSettle)
     EXPECT_GE(events.front().at - changed, 300ms);
     EXPECT_EQ(CalcRecorder::countIn(events, CalcRecorder::Data), 1u);
 
-    // Changes about every 100 ms keep it waiting: a calculation starts only after 300 ms
-    // without a change. Each change falls between the times taken before and after its
-    // call; a start while the changes go on is allowed only after a gap of 300 ms or more
-    // between two of them (a stalled machine may leave one), and the last start comes
-    // 300 ms or more after the last change.
+    // Changes about every 100 ms keep it waiting: every start comes 300 ms or more after
+    // the change just before it (a stalled machine may leave such a gap between two
+    // changes), and there is a start after the last change. Each change falls between
+    // the times taken before and after its call: the change just before a start is the
+    // last one whose call had ended by then, and it may have come as early as its call
+    // began. A change whose call was still running when the start came is not counted.
     recorder.clear();
     double gain = 0.0;
     std::vector<std::pair<Clock::time_point, Clock::time_point>> changes;
@@ -650,20 +652,20 @@ TEST_F(EngineTest, AutomaticCalculationWaitsForChangesToSettle)
         std::this_thread::sleep_for(10ms);
     ASSERT_TRUE(settled()) << "no result of the last gain (" << gain << " dB, at 1 m) within the bound";
     events = recorder.snapshot();
-    const auto lastChange = changes.back().first;
-    Clock::time_point lastStart{};
+    std::size_t starts = 0;
+    bool startedAfterTheLastChange = false;
     for (const auto& e : events) {
         if (e.kind != CalcRecorder::Start)
             continue;
-        lastStart = e.at;
-        if (e.at >= lastChange)
-            continue;
-        bool gapBefore = false;
-        for (std::size_t i = 0; i + 1 < changes.size(); ++i)
-            gapBefore = gapBefore || (changes[i].first < e.at && changes[i + 1].second - changes[i].first >= 300ms);
-        EXPECT_TRUE(gapBefore) << "a calculation started while changes came less than 300 ms apart";
+        ++starts;
+        const auto justBefore = std::find_if(changes.rbegin(), changes.rend(),
+                                             [&](const auto& change) { return change.second <= e.at; });
+        ASSERT_NE(justBefore, changes.rend()) << "start " << starts << " came before any change";
+        EXPECT_GE(e.at - justBefore->first, 300ms)
+            << "start " << starts << " came too soon after change " << (changes.rend() - justBefore);
+        startedAfterTheLastChange = startedAfterTheLastChange || justBefore == changes.rbegin();
     }
-    EXPECT_GE(lastStart - lastChange, 300ms);
+    EXPECT_TRUE(startedAfterTheLastChange);
 
     // Results and no change since: switching it on again starts nothing.
     engine->SetAutocalc(false);

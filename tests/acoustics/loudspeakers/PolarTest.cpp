@@ -207,7 +207,7 @@ TEST_F(PolarGridTest, BadDirectivityArraysAreIgnored)
     polar.setDirectivity(MemoryBlock<double>(size - 1, 3.0), MemoryBlock<double>(size - 1));
     polar.setDirectivity(MemoryBlock<double>(size, 3.0), MemoryBlock<double>(size + 1));
     MemoryBlock<double> withNan(size, 3.0);
-    withNan[100] = std::numeric_limits<double>::quiet_NaN();
+    withNan[size / 2] = std::numeric_limits<double>::quiet_NaN();
     polar.setDirectivity(withNan, MemoryBlock<double>(size));
 
     EXPECT_EQ(polar.getDirectivity(math::Vec3(1, 0, 0)).getGains(), before);

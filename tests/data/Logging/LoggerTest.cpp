@@ -84,7 +84,10 @@ TEST_F(LoggerTest, LogFileIsNamedAfterLocalStartTime)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    // The name holds whole seconds, read from a clock that may lag this one by a tick:
+    // the window starts one second before the whole second in which the call began.
+    QDateTime before = QDateTime::currentDateTime();
+    before = before.addMSecs(-before.time().msec()).addSecs(-1);
     Logger::instance()->openLogFile(dir.path().toUtf8().constData());
     const QDateTime after = QDateTime::currentDateTime().addSecs(1);
 
@@ -378,6 +381,9 @@ TEST(LoggerEarlyLinesChild, DISABLED_RefusesTheSettingsThenConfigures)
     damaged.write("<Settings><UI><Theme>Night</UI>");
     damaged.close();
     AppSettings::Instance();
+    // As at start-up, where the writer has long delivered the refusal (to no file)
+    // before the settings say where the log goes.
+    ASSERT_TRUE(Logger::instance()->flush(10000));
     DuskwingLoggerConfig config{false, QString::fromUtf8(logFolder), 0, LogLevel::Error};
     ASSERT_TRUE(DuskwingLogger::instance()->configure(config));
     DuskwingLogger::instance()->log(LogLevel::Error, "after the set-up");

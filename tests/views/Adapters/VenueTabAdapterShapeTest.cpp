@@ -345,48 +345,90 @@ struct ExactShape
 
 TEST_F(VenueTabAdapterShapeTest, UndoAndRedoGiveBackTheExactValuesAgainAndAgain)
 {
-    // Each case holds a value v and an offset o for which (v + o) - o is not v in
-    // doubles: 0.1 + 0.7 - 0.7 gives 0.09999999999999998.
+    // In each case the change moves one value v by o, and (v + o) - o is not v in
+    // doubles (0.1 + 0.7 - 0.7 gives 0.09999999999999998): undoing by the opposite
+    // change would not give v back.
+    enum class Change { Move, Turn, BackDeeper, BackRaised, FrontCornerAcross };
     struct Case
     {
         const char* what;
+        Change change;
+        double turn; // the surface's own turn at the start
         double v;
         double o;
-        V start;
-        double turn; // the surface's own turn at the start
-        V position;
-        std::array<V, 4> offsets;
-        double angle; // a turn instead of a point change when not 0
     };
     const Case cases[] = {
-        {"moved", 0.1, 0.7, V(0.1, 0.3, 0.2), 0.0, V(0.7, 0.4, 0.7), {Z, Z, Z, Z}, 0.0},
-        {"moved while turned", 0.3, 0.4, V(0.3, 0.1, 0.0), 0.3, V(0.4, 0.7, 0.0), {Z, Z, Z, Z}, 0.0},
-        {"back edge deeper", 0.4, 0.7, V(0.2, 0.0, 0.0), 0.0, V(), {Z, V(0.7, 0, 0), Z, Z}, 0.0},
-        {"back edge raised", 0.1, 0.7, V(), 0.0, V(), {Z, Z, V(0, 0, 0.7), Z}, 0.0},
-        {"front corner across", 0.3, 0.4, V(0.1, 0.2, 0.0), 0.0, V(), {V(0, 0.4, 0), Z, Z, Z}, 0.0},
-        {"turned", 0.3, 0.7, V(0.1, 0.4, 0.0), 0.3, V(), {Z, Z, Z, Z}, 0.7},
+        // v: the position's x; o: the move along the world's x (through the own frame of the
+        // turned surface and back, as the rules take it).
+        {"moved", Change::Move, 0.0, 0.1, 0.7},
+        {"moved while turned", Change::Move, 0.5, 0.1, 0.7},
+        // v: the back edge's depth; o: the move of p2 in depth, which p3 follows.
+        {"back edge deeper", Change::BackDeeper, 0.0, 0.4, 0.7},
+        // v: the back edge's height; o: the rise of p3, which p2 follows.
+        {"back edge raised", Change::BackRaised, 0.0, 0.1, 0.7},
+        // v: p1's across coordinate (p4 at -v); p1 asked to move by 2o across, which the
+        // rules share out as o on p1, -o on p4 and o on the position.
+        {"front corner across", Change::FrontCornerAcross, 0.0, 0.1, 0.7},
+        // v: the surface's turn; o: the turn added.
+        {"turned", Change::Turn, 0.3, 0.3, 0.7},
+    };
+    // The value that the case changes.
+    const auto changed = [](const Case& c, const ExactShape& shape) {
+        switch (c.change) {
+        case Change::Move: return shape.transform(0, 3);
+        case Change::Turn: return shape.rotation;
+        case Change::BackDeeper: return shape.corners[1].x;
+        case Change::BackRaised: return shape.corners[2].z;
+        case Change::FrontCornerAcross: return shape.corners[0].y;
+        }
+        return 0.0;
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_NE((c.v + c.o) - c.o, c.v);
         tab->adapter->Clean(true);
         stack()->clear();
-        auto quad = std::make_shared<QuadNode>("Floor", V(0, 0.3, 0), V(0.4, 0.3, 0.1), V(0.4, -0.3, 0.1),
-                                               V(0, -0.3, 0), QColor("#336699"), 1.2, c.turn);
-        quad->setTransform(math::Mat4::Translation(c.start) * math::Mat4::RotationZ(c.turn));
+        V p1(0, 0.3, 0), p2(0.4, 0.3, 0.1), p3(0.4, -0.3, 0.1), p4(0, -0.3, 0);
+        V start;
+        V position;
+        std::array<V, 4> offsets = {Z, Z, Z, Z};
+        switch (c.change) {
+        case Change::Move:
+            start = V(c.v, 0.3, 0.2);
+            position = V(c.o, 0, 0);
+            break;
+        case Change::Turn: start = V(0.1, 0.4, 0); break;
+        case Change::BackDeeper:
+            p2.x = p3.x = c.v;
+            offsets[1] = V(c.o, 0, 0);
+            break;
+        case Change::BackRaised:
+            p2.z = p3.z = c.v;
+            offsets[2] = V(0, 0, c.o);
+            break;
+        case Change::FrontCornerAcross:
+            p1.y = c.v;
+            p4.y = -c.v;
+            offsets[0] = V(0, 2 * c.o, 0);
+            break;
+        }
+        auto quad = std::make_shared<QuadNode>("Floor", p1, p2, p3, p4, QColor("#336699"), 1.2, c.turn);
+        quad->setTransform(math::Mat4::Translation(start) * math::Mat4::RotationZ(c.turn));
         const std::shared_ptr<QuadNode> node = Add(quad, false);
         const ExactShape nodeBefore = ExactShape::Of(*node);
         const ExactShape entityBefore = ExactShape::Of(*entity);
 
-        if (c.angle != 0.0)
-            tab->adapter->ModifyQuadRotation(node, c.angle, true, true);
+        ASSERT_EQ(changed(c, nodeBefore), c.v);
+        if (c.change == Change::Turn)
+            tab->adapter->ModifyQuadRotation(node, c.o, true, true);
         else
-            tab->adapter->ModifyQuadPoints(node, c.position, c.offsets[0], c.offsets[1], c.offsets[2], c.offsets[3],
-                                           true, true, false, GroupPos::Single);
+            tab->adapter->ModifyQuadPoints(node, position, offsets[0], offsets[1], offsets[2], offsets[3], true, true,
+                                           false, GroupPos::Single);
         ASSERT_EQ(stack()->count(), 1);
         const ExactShape nodeAfter = ExactShape::Of(*node);
         const ExactShape entityAfter = ExactShape::Of(*entity);
-        ASSERT_FALSE(nodeAfter == nodeBefore);
+        ASSERT_EQ(changed(c, nodeAfter), c.v + c.o);
+        ASSERT_EQ(changed(c, entityAfter), c.v + c.o);
 
         for (int round = 0; round < 3; ++round) {
             stack()->undo();

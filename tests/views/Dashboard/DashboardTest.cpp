@@ -1,6 +1,7 @@
 // The start page: the four newest projects on the recent tiles (with their ages), blank
 // tiles beyond the list, and what a click on OPEN, a recent tile or Continue reports.
 #include "src/views/Dashboard/Dashboard.h"
+#include "support/ClearOfMidnight.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -20,7 +21,11 @@ constexpr int kWaitMs = 2000;
 class DashboardTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(m_folder.isValid()); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_folder.isValid());
+        test::KeepClearOfMidnight();
+    }
 
     // A project file last changed the given number of days ago.
     QString project(const QString& name, int daysOld)

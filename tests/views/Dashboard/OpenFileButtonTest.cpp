@@ -1,6 +1,7 @@
 // Start-page tiles: the age texts, the shown names, activity, and clicks by mouse and
 // keyboard (a double click opens once).
 #include "src/views/Dashboard/OpenFileButton.h"
+#include "support/ClearOfMidnight.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -39,6 +40,7 @@ TEST(OpenFileButtonTest, RecentTileShowsNameAndAge)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
+    test::KeepClearOfMidnight();
     const QDateTime now = QDateTime::currentDateTime();
     struct Case
     {
