@@ -1,0 +1,307 @@
+// The whole main window shown with a project of a floor and a three-module, dual-beam
+// array, one item selected on the venue or the speakers tab: every setting the settings
+// dialog changes (colour theme both ways, measurement and temperature units, toolbar
+// position, air absorption, temperature and humidity) leaves the project as it was: no
+// undo step, every value of every item as before, and the item, selected again, shows
+// the same values; a change of look or units does not mark the project modified either.
+// Screenshots before and after a theme switch are kept (HALVARD_SCREENSHOT_DIR).
+#include "GlTestWidget.h"
+#include "data/Nodes/ArrayNodesTestSupport.h"
+#include "data/Nodes/SampleCatalogueSupport.h"
+#include "support/ProjectFixture.h"
+
+#include "src/data/Nodes/BeamSpeakerClusterNode.h"
+#include "src/data/Nodes/QuadNode.h"
+#include "src/data/Settings/AppSettings.h"
+#include "src/views/Adapters/AppThemeAdapter.h"
+#include "src/views/Adapters/ModelAdapter.h"
+#include "src/views/Adapters/SpeakerTabAdapter.h"
+#include "src/views/Adapters/ToolbarPositionAdapter.h"
+#include "src/views/Adapters/VenueTabAdapter.h"
+#include "src/views/Dashboard/ApplicationSettingsControl.h"
+#include "src/views/Dashboard/SettingsPage.h"
+#include "src/views/GridControl/BindableProperty.h"
+#include "src/views/GridControl/BoundPropertiesGrid.h"
+#include "src/views/GridControl/PropertyFieldId.h"
+#include "src/views/MainWindow.h"
+#include "src/views/Render/VenueView3D.h"
+#include "src/views/Tabs/BaseComponents/EntitySelectionControl.h"
+#include "src/views/Tabs/Speaker/BeamSpeakerPropertiesControl.h"
+#include "src/views/Tabs/Speaker/SpeakerAnalysisTab.h"
+#include "src/views/Tabs/Venue/SurfacePropertiesControl.h"
+#include "src/views/Tabs/Venue/VenueTab.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLocale>
+#include <QScreen>
+#include <QTest>
+#include <QUndoStack>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+
+namespace orvale {
+namespace {
+
+using math::Vec3;
+using PropertyMaps = std::map<unsigned long long, Node::PropertyMap>;
+
+// Every node of the venue by id, with all its properties.
+void CollectProperties(const std::shared_ptr<Node>& node, PropertyMaps& maps)
+{
+    node->ToPropertyMap(maps[node->id()]);
+    for (const auto& child : node->children())
+        CollectProperties(child, maps);
+}
+
+// What a panel shows, field by field, in stored units.
+std::map<std::string, std::string> PanelValues(BoundPropertiesGrid* panel)
+{
+    std::map<std::string, std::string> values;
+    for (int id = PropertyFieldId::Entity_Name; id <= PropertyFieldId::Beam_Smoothing2; ++id) {
+        const QString name = PropertyFieldId::ItemString(static_cast<PropertyFieldId::FieldId>(id));
+        if (BindableProperty* property = panel->findProperty(name))
+            values[name.toStdString()] = property->boundValue().toString().toStdString();
+    }
+    return values;
+}
+
+// The fields whose values differ, numbers compared to a billionth of a unit (a unit
+// switch converts at full precision, not to the last bit).
+::testing::AssertionResult SameValues(const std::map<std::string, std::string>& after,
+                                      const std::map<std::string, std::string>& before)
+{
+    std::string differing;
+    for (const auto& [name, value] : before) {
+        const auto found = after.find(name);
+        const std::string now = found != after.end() ? found->second : std::string("(none)");
+        bool numbers = false;
+        bool number = false;
+        const double a = QString::fromStdString(value).toDouble(&numbers);
+        const double b = QString::fromStdString(now).toDouble(&number);
+        const bool same = numbers && number ? std::abs(a - b) <= 1e-9 * std::max(1.0, std::abs(a)) : value == now;
+        if (!same)
+            differing += " " + name + " " + value + " -> " + now;
+    }
+    if (after.size() != before.size())
+        differing += " (another set of fields)";
+    if (differing.empty())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "changed:" << differing;
+}
+
+// Turns the event loop a while, so that timers and deferred reports run.
+void Settle()
+{
+    const test::Waiting waiting("the window to settle");
+    for (int i = 0; i < 10; ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+QImage WindowPicture(QWidget& window)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen != nullptr ? screen->grabWindow(window.winId()).toImage() : window.grab().toImage();
+}
+
+class SettingsChangeGlTest : public project_test::ProjectFixture
+{
+protected:
+    void SetUp() override
+    {
+        ProjectFixture::SetUp();
+        ASSERT_TRUE(nodes_test::LoadSampleCatalogue());
+        QLocale c(QLocale::C);
+        c.setNumberOptions(QLocale::OmitGroupSeparator);
+        QLocale::setDefault(c);
+        AppSettings* settings = AppSettings::Instance();
+        settings->GetUiSettings()->setTheme(UiTypes::Day);
+        settings->GetUiSettings()->setToolbarPosition(UiTypes::Top);
+        settings->GetUnitSettings()->setMeasurementUnits(UnitSettings::Metric);
+        settings->GetUnitSettings()->setTemperatureUnits(UnitSettings::Celsius);
+        m_font = QApplication::font();
+        MainWindow::choosers().warning = [this](const QString& text, const QString&) { warnings << text; };
+        MainWindow::choosers().saveQuestion = [] { return QMessageBox::Discard; };
+
+        // The project as a file, opened the way start-up opens one.
+        auto floor = std::make_shared<QuadNode>("Floor", Vec3(0, 4, 0), Vec3(12, 4, 0), Vec3(12, -4, 0),
+                                                Vec3(0, -4, 0), QColor("#336699"), 1.2, 0.0);
+        root()->AddChild(floor);
+        auto array = nodes_test::NewArray("Array", 3);
+        array->setNumBeams(2);
+        array->setTransform(math::Mat4::Translation(Vec3(-2, 1.234, 4)) * array->transform());
+        root()->AddChild(array);
+        const QString file = path("look.at");
+        ASSERT_TRUE(document()->Save(file));
+        project_test::ResetDocument();
+
+        AppThemeAdapter::instance()->configure(qApp);
+        window = std::make_unique<MainWindow>(nullptr);
+        ASSERT_TRUE(window->loadFile(file));
+        AppThemeAdapter::instance()->handleThemeChanged();
+        ToolbarPositionAdapter::instance()->handlePositionChanged();
+        window->resize(1600, 960);
+        ASSERT_TRUE(test::ShowExposed(*window, 5000));
+        QApplication::setActiveWindow(window.get());
+        Settle();
+        ASSERT_FALSE(document()->fileModified());
+        ASSERT_EQ(stack()->count(), 0);
+    }
+
+    void TearDown() override
+    {
+        if (window) {
+            window->settingsPage()->hide();
+            window->hide();
+            window.reset();
+        }
+        MainWindow::choosers() = MainWindow::Choosers();
+        AppThemeAdapter::instance()->unconfigure();
+        qApp->setStyleSheet(QString());
+        QApplication::setFont(m_font);
+        ProjectFixture::TearDown();
+    }
+
+    static QUndoStack* stack() { return CommandProcessor::Instance()->GetUndoStack(); }
+
+    std::shared_ptr<Node> Loaded(const std::string& name) const
+    {
+        for (const auto& child : root()->children())
+            if (child->name() == name)
+                return child;
+        return {};
+    }
+
+    // Selects the node on its tab as a click on its list row does.
+    static void Select(ModelAdapter* adapter, const std::shared_ptr<Node>& node)
+    {
+        adapter->ChangeEntitySelection(true, {adapter->FirstEntity(node->id())}, true, false);
+        Settle();
+    }
+
+    // A switch of either settings panel clicked as the user clicks it.
+    void ClickSwitch(BoundPropertiesGrid* panel, const char* name) const
+    {
+        BindableProperty* property = panel->findProperty(QString::fromLatin1(name));
+        ASSERT_NE(property, nullptr) << name;
+        auto* button = qobject_cast<QAbstractButton*>(property->getWidget());
+        ASSERT_NE(button, nullptr) << name;
+        button->click();
+    }
+
+    // A number typed into a field of the project panel and committed.
+    void Type(const char* name, double value) const
+    {
+        BindableProperty* property = window->settingsPage()->getProjectControl()->findProperty(name);
+        ASSERT_NE(property, nullptr) << name;
+        property->setBoundValue(value, true);
+    }
+
+    // On the tab, with the node selected: each setting changed in the settings dialog,
+    // the dialog closed and the node selected again leaves the project and the panel as
+    // they were.
+    void CheckEverySettingLeavesTheItemAlone(int tab, ModelAdapter* adapter, BoundPropertiesGrid* panel,
+                                             const std::shared_ptr<Node>& node, const QString& shot)
+    {
+        window->setTabIndex(tab);
+        Select(adapter, node);
+        ASSERT_TRUE(panel->getWidget()->isVisible());
+        PropertyMaps before;
+        CollectProperties(root(), before);
+        const std::map<std::string, std::string> shown = PanelValues(panel);
+        gl_test::SaveScreenshot(WindowPicture(*window), shot + "_before");
+
+        BoundPropertiesGrid* app = window->settingsPage()->getAppControl();
+        struct Setting
+        {
+            const char* what;
+            std::function<void()> change;
+            // Air settings belong to the project, so changing them marks it modified.
+            bool projectSetting;
+        };
+        const Setting settings[] = {
+            {"colour theme to dark", [&] { ClickSwitch(app, "ColorTheme"); }, false},
+            {"colour theme to light", [&] { ClickSwitch(app, "ColorTheme"); }, false},
+            {"imperial units", [&] { ClickSwitch(app, "MeasurementUnits"); }, false},
+            {"metric units", [&] { ClickSwitch(app, "MeasurementUnits"); }, false},
+            {"Fahrenheit", [&] { ClickSwitch(app, "TemperatureUnits"); }, false},
+            {"Celsius", [&] { ClickSwitch(app, "TemperatureUnits"); }, false},
+            {"toolbars docked right", [&] { ClickSwitch(app, "ToolbarLocation"); }, false},
+            {"toolbars docked at the top", [&] { ClickSwitch(app, "ToolbarLocation"); }, false},
+            {"air absorption on",
+             [&] { ClickSwitch(window->settingsPage()->getProjectControl(), "AirAbsorb"); }, true},
+            {"air absorption off",
+             [&] { ClickSwitch(window->settingsPage()->getProjectControl(), "AirAbsorb"); }, true},
+            {"temperature 30 degrees", [&] { Type("Temperature", 30.0); }, true},
+            {"humidity 20 percent", [&] { Type("Humidity", 20.0); }, true},
+        };
+        for (const Setting& setting : settings) {
+            SCOPED_TRACE(setting.what);
+            window->openSettingsDialog();
+            Settle();
+            setting.change();
+            Settle();
+            window->settingsPage()->hide();
+            QApplication::setActiveWindow(window.get());
+            Settle();
+            EXPECT_EQ(stack()->count(), 0);
+            if (!setting.projectSetting)
+                EXPECT_FALSE(document()->fileModified());
+            PropertyMaps after;
+            CollectProperties(root(), after);
+            EXPECT_EQ(after, before);
+            Select(adapter, node);
+            EXPECT_TRUE(SameValues(PanelValues(panel), shown));
+            if (setting.what == std::string("colour theme to dark"))
+                gl_test::SaveScreenshot(WindowPicture(*window), shot + "_after_dark_theme");
+            document()->setFileModified(false);
+        }
+        gl_test::SaveScreenshot(WindowPicture(*window), shot + "_after");
+        EXPECT_TRUE(warnings.isEmpty()) << warnings.join("; ").toStdString();
+    }
+
+    std::unique_ptr<MainWindow> window;
+    QStringList warnings;
+    QFont m_font;
+};
+
+TEST_F(SettingsChangeGlTest, SettingsLeaveTheSelectedArrayAsItWas)
+{
+    const auto array = std::dynamic_pointer_cast<BeamSpeakerClusterNode>(Loaded("Array"));
+    ASSERT_TRUE(array);
+    ASSERT_EQ(array->children().size(), 3u);
+    ASSERT_EQ(array->numBeams(), 2u);
+    CheckEverySettingLeavesTheItemAlone(2, window->speakerTab()->adapter(), window->speakerTab()->arrayPanel(),
+                                        array, "settings_change_speakers_tab");
+    EXPECT_EQ(array->children().size(), 3u);
+    EXPECT_EQ(array->numBeams(), 2u);
+
+    // In feet, after the switch, an edit of X takes Y and the height back from the panel:
+    // they stay where they were (1.234 m was not turned into the 1.23 m shown).
+    AppSettings::Instance()->GetUnitSettings()->setMeasurementUnits(UnitSettings::Imperial);
+    Settle();
+    const Vec3 before = array->transform().TransformPoint(Vec3());
+    window->speakerTab()->arrayPanel()->findProperty("Beam_PosX")->setBoundValue(-10.0, true);
+    Settle();
+    ASSERT_EQ(stack()->count(), 1);
+    const Vec3 after = array->transform().TransformPoint(Vec3());
+    EXPECT_GT(std::abs(after.x - before.x), 1.0);
+    EXPECT_NEAR(after.y, before.y, 1e-9);
+    EXPECT_NEAR(after.z, before.z, 1e-9);
+}
+
+TEST_F(SettingsChangeGlTest, SettingsLeaveTheSelectedSurfaceAsItWas)
+{
+    const auto floor = Loaded("Floor");
+    ASSERT_TRUE(floor);
+    CheckEverySettingLeavesTheItemAlone(1, window->venueTab()->adapter(), window->venueTab()->surfacePanel(), floor,
+                                        "settings_change_venue_tab");
+}
+
+} // namespace
+} // namespace orvale
