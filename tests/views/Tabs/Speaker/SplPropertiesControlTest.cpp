@@ -4,6 +4,7 @@
 // the colour bar it drives and its theme colours; and, shown in a window with the SPL
 // adapter, the frequency box showing the frequency the project holds after the user
 // picks a bandwidth from its list and after a load.
+#include "support/ListPick.h"
 #include "support/ProjectFixture.h"
 #include "support/UiTestFixture.h"
 
@@ -17,7 +18,6 @@
 #include "src/views/Tabs/Speaker/SPLVerticalRangeSliderWidget.h"
 #include "src/views/Tabs/Speaker/SplPropertiesControl.h"
 
-#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QFrame>
@@ -344,18 +344,10 @@ protected:
             QApplication::processEvents();
     }
 
-    // The user opens the box's list, moves to the option with the arrow keys and takes
-    // it with Return.
+    // The user's pick from the box's list.
     void Pick(PropertyFieldId::FieldId id, const QString& option) const
     {
-        QComboBox* combo = box(id);
-        const int target = combo->findText(option);
-        ASSERT_GE(target, 0) << option.toStdString();
-        combo->showPopup();
-        for (int at = combo->currentIndex(); at != target; at += target > at ? 1 : -1)
-            QTest::keyClick(combo->view(), target > at ? Qt::Key_Down : Qt::Key_Up);
-        QTest::keyClick(combo->view(), Qt::Key_Return);
-        Settle();
+        ASSERT_TRUE(test::PickFromList(box(id), option));
     }
 
     ProjectSettings* settings() const { return document()->projectSettings(); }

@@ -1,18 +1,23 @@
 // The whole main window shown with a project of a floor and a three-module, dual-beam
-// array, one item selected on the venue or the speakers tab: every setting the settings
-// dialog changes (colour theme both ways, measurement and temperature units, toolbar
-// position, air absorption, temperature and humidity) leaves the project as it was: no
-// undo step, every value of every item as before, and the item, selected again, shows
-// the same values; a change of look or units does not mark the project modified either.
-// Screenshots before and after a theme switch are kept (HALVARD_SCREENSHOT_DIR).
+// array. With one item selected on the venue or the speakers tab, every setting the
+// settings dialog changes (colour theme both ways, measurement and temperature units,
+// toolbar position, air absorption, temperature and humidity) leaves the project as it
+// was: no undo step, every value of every item as before, and the item, selected again,
+// shows the same values; a change of look or units does not mark the project modified
+// either. The SPL panel's frequency box shows the frequency the project holds after a
+// bandwidth picked from its list, an undo, a redo and a load. Screenshots are kept
+// (HALVARD_SCREENSHOT_DIR).
 #include "GlTestWidget.h"
 #include "data/Nodes/ArrayNodesTestSupport.h"
 #include "data/Nodes/SampleCatalogueSupport.h"
+#include "support/ListPick.h"
 #include "support/ProjectFixture.h"
 
 #include "src/data/Nodes/BeamSpeakerClusterNode.h"
 #include "src/data/Nodes/QuadNode.h"
+#include "src/data/Project/ProjectSettings.h"
 #include "src/data/Settings/AppSettings.h"
+#include "src/data/Spl/SplTypes.h"
 #include "src/views/Adapters/AppThemeAdapter.h"
 #include "src/views/Adapters/ModelAdapter.h"
 #include "src/views/Adapters/SpeakerTabAdapter.h"
@@ -24,10 +29,12 @@
 #include "src/views/GridControl/BoundPropertiesGrid.h"
 #include "src/views/GridControl/PropertyFieldId.h"
 #include "src/views/MainWindow.h"
+#include "src/views/TabToolBarWidget.h"
 #include "src/views/Render/VenueView3D.h"
 #include "src/views/Tabs/BaseComponents/EntitySelectionControl.h"
 #include "src/views/Tabs/Speaker/BeamSpeakerPropertiesControl.h"
 #include "src/views/Tabs/Speaker/SpeakerAnalysisTab.h"
+#include "src/views/Tabs/Speaker/SplPropertiesControl.h"
 #include "src/views/Tabs/Venue/SurfacePropertiesControl.h"
 #include "src/views/Tabs/Venue/VenueTab.h"
 
@@ -109,7 +116,7 @@ QImage WindowPicture(QWidget& window)
     return screen != nullptr ? screen->grabWindow(window.winId()).toImage() : window.grab().toImage();
 }
 
-class SettingsChangeGlTest : public project_test::ProjectFixture
+class MainWindowGlTest : public project_test::ProjectFixture
 {
 protected:
     void SetUp() override
@@ -136,7 +143,7 @@ protected:
         array->setNumBeams(2);
         array->setTransform(math::Mat4::Translation(Vec3(-2, 1.234, 4)) * array->transform());
         root()->AddChild(array);
-        const QString file = path("look.at");
+        file = path("look.at");
         ASSERT_TRUE(document()->Save(file));
         project_test::ResetDocument();
 
@@ -205,10 +212,10 @@ protected:
     // On the tab, with the node selected: each setting changed in the settings dialog,
     // the dialog closed and the node selected again leaves the project and the panel as
     // they were.
-    void CheckEverySettingLeavesTheItemAlone(int tab, ModelAdapter* adapter, BoundPropertiesGrid* panel,
+    void CheckEverySettingLeavesTheItemAlone(const char* tabButton, ModelAdapter* adapter, BoundPropertiesGrid* panel,
                                              const std::shared_ptr<Node>& node, const QString& shot)
     {
-        window->setTabIndex(tab);
+        ChooseTab(tabButton);
         Select(adapter, node);
         ASSERT_TRUE(panel->getWidget()->isVisible());
         PropertyMaps before;
@@ -265,18 +272,28 @@ protected:
         EXPECT_TRUE(warnings.isEmpty()) << warnings.join("; ").toStdString();
     }
 
+    // The tab chosen on the tab bar.
+    void ChooseTab(const char* tabButton) const
+    {
+        auto* button = window->tabBar()->getWidget()->findChild<QAbstractButton*>(QString::fromLatin1(tabButton));
+        ASSERT_NE(button, nullptr) << tabButton;
+        button->click();
+        Settle();
+    }
+
     std::unique_ptr<MainWindow> window;
+    QString file;
     QStringList warnings;
     QFont m_font;
 };
 
-TEST_F(SettingsChangeGlTest, SettingsLeaveTheSelectedArrayAsItWas)
+TEST_F(MainWindowGlTest, SettingsLeaveTheSelectedArrayAsItWas)
 {
     const auto array = std::dynamic_pointer_cast<BeamSpeakerClusterNode>(Loaded("Array"));
     ASSERT_TRUE(array);
     ASSERT_EQ(array->children().size(), 3u);
     ASSERT_EQ(array->numBeams(), 2u);
-    CheckEverySettingLeavesTheItemAlone(2, window->speakerTab()->adapter(), window->speakerTab()->arrayPanel(),
+    CheckEverySettingLeavesTheItemAlone("buttonSpeakerTab", window->speakerTab()->adapter(), window->speakerTab()->arrayPanel(),
                                         array, "settings_change_speakers_tab");
     EXPECT_EQ(array->children().size(), 3u);
     EXPECT_EQ(array->numBeams(), 2u);
@@ -295,12 +312,62 @@ TEST_F(SettingsChangeGlTest, SettingsLeaveTheSelectedArrayAsItWas)
     EXPECT_NEAR(after.z, before.z, 1e-9);
 }
 
-TEST_F(SettingsChangeGlTest, SettingsLeaveTheSelectedSurfaceAsItWas)
+TEST_F(MainWindowGlTest, SettingsLeaveTheSelectedSurfaceAsItWas)
 {
     const auto floor = Loaded("Floor");
     ASSERT_TRUE(floor);
-    CheckEverySettingLeavesTheItemAlone(1, window->venueTab()->adapter(), window->venueTab()->surfacePanel(), floor,
+    CheckEverySettingLeavesTheItemAlone("buttonVenueTab", window->venueTab()->adapter(), window->venueTab()->surfacePanel(), floor,
                                         "settings_change_venue_tab");
+}
+
+// Octave at 1 kHz, then 1/3 Octave picked from the Bandwidth list: the box showed
+// "31.5 Hz" while the map and the file kept 1000 Hz.
+TEST_F(MainWindowGlTest, TheFrequencyBoxShowsTheFrequencyTheProjectHolds)
+{
+    ChooseTab("buttonSpeakerTab");
+    SplPropertiesControl* panel = window->speakerTab()->splPanel();
+    const auto box = [panel](const char* name) {
+        return qobject_cast<QComboBox*>(panel->findProperty(QString::fromLatin1(name))->getWidget());
+    };
+    ProjectSettings* settings = document()->projectSettings();
+    const auto shows = [&](const char* mode, const char* frequency, double hz) {
+        EXPECT_EQ(box("Spl_Mode")->currentText().toStdString(), mode);
+        EXPECT_EQ(box("Spl_Freq")->currentText().toStdString(), frequency);
+        EXPECT_EQ(SplTypes::modeToString(settings->splOctaveMode()).toStdString(), mode);
+        EXPECT_DOUBLE_EQ(settings->splFrequencyCenter(), hz);
+    };
+    ASSERT_TRUE(test::PickFromList(box("Spl_Mode"), "Octave"));
+    ASSERT_TRUE(test::PickFromList(box("Spl_Freq"), "1 kHz"));
+    gl_test::SaveScreenshot(WindowPicture(*window), "spl_frequency_octave");
+    ASSERT_TRUE(test::PickFromList(box("Spl_Mode"), "1/3 Octave"));
+    Settle();
+    gl_test::SaveScreenshot(WindowPicture(*window), "spl_frequency_third_octave");
+    shows("1/3 Octave", "1 kHz", 1000.0);
+
+    // An array edit undone and redone leaves the bandwidth and the frequency alone.
+    const auto array = Loaded("Array");
+    ASSERT_TRUE(array);
+    Select(window->speakerTab()->adapter(), array);
+    window->speakerTab()->arrayPanel()->findProperty("Cluster_Gain")->setBoundValue(-3.0, true);
+    ASSERT_EQ(stack()->count(), 1);
+    stack()->undo();
+    Settle();
+    shows("1/3 Octave", "1 kHz", 1000.0);
+    stack()->redo();
+    Settle();
+    shows("1/3 Octave", "1 kHz", 1000.0);
+
+    // Saved, then another bandwidth and frequency picked: opening the file shows its own.
+    const QString saved = path("third_octave.at");
+    ASSERT_TRUE(document()->Save(saved));
+    ASSERT_TRUE(test::PickFromList(box("Spl_Mode"), "Octave"));
+    ASSERT_TRUE(test::PickFromList(box("Spl_Freq"), "250 Hz"));
+    shows("Octave", "250 Hz", 250.0);
+    ASSERT_TRUE(window->loadFile(saved));
+    Settle();
+    shows("1/3 Octave", "1 kHz", 1000.0);
+    EXPECT_FALSE(document()->fileModified());
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join("; ").toStdString();
 }
 
 } // namespace
