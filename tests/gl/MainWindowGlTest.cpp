@@ -12,6 +12,7 @@
 #include "data/Nodes/SampleCatalogueSupport.h"
 #include "support/ListPick.h"
 #include "support/ProjectFixture.h"
+#include "support/UiTestFixture.h"
 
 #include "src/data/Nodes/BeamSpeakerClusterNode.h"
 #include "src/data/Nodes/QuadNode.h"
@@ -40,7 +41,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QLocale>
 #include <QScreen>
 #include <QTest>
 #include <QUndoStack>
@@ -123,14 +123,7 @@ protected:
     {
         ProjectFixture::SetUp();
         ASSERT_TRUE(nodes_test::LoadSampleCatalogue());
-        QLocale c(QLocale::C);
-        c.setNumberOptions(QLocale::OmitGroupSeparator);
-        QLocale::setDefault(c);
-        AppSettings* settings = AppSettings::Instance();
-        settings->GetUiSettings()->setTheme(UiTypes::Day);
-        settings->GetUiSettings()->setToolbarPosition(UiTypes::Top);
-        settings->GetUnitSettings()->setMeasurementUnits(UnitSettings::Metric);
-        settings->GetUnitSettings()->setTemperatureUnits(UnitSettings::Celsius);
+        test::UseStartupLocaleAndDefaultSettings();
         m_font = QApplication::font();
         MainWindow::choosers().warning = [this](const QString& text, const QString&) { warnings << text; };
         MainWindow::choosers().saveQuestion = [] { return QMessageBox::Discard; };
