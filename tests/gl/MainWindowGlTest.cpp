@@ -205,8 +205,9 @@ protected:
     // On the tab, with the node selected: each setting changed in the settings dialog,
     // the dialog closed and the node selected again leaves the project and the panel as
     // they were.
-    void CheckEverySettingLeavesTheItemAlone(const char* tabButton, ModelAdapter* adapter, BoundPropertiesGrid* panel,
-                                             const std::shared_ptr<Node>& node, const QString& shot)
+    void CheckEverySettingLeavesTheItemAlone(const char* tabButton, ModelAdapter* adapter,
+                                             BoundPropertiesGrid* panel, const std::shared_ptr<Node>& node,
+                                             const QString& shot)
     {
         ChooseTab(tabButton);
         Select(adapter, node);
@@ -286,8 +287,8 @@ TEST_F(MainWindowGlTest, SettingsLeaveTheSelectedArrayAsItWas)
     ASSERT_TRUE(array);
     ASSERT_EQ(array->children().size(), 3u);
     ASSERT_EQ(array->numBeams(), 2u);
-    CheckEverySettingLeavesTheItemAlone("buttonSpeakerTab", window->speakerTab()->adapter(), window->speakerTab()->arrayPanel(),
-                                        array, "settings_change_speakers_tab");
+    CheckEverySettingLeavesTheItemAlone("buttonSpeakerTab", window->speakerTab()->adapter(),
+                                        window->speakerTab()->arrayPanel(), array, "settings_change_speakers_tab");
     EXPECT_EQ(array->children().size(), 3u);
     EXPECT_EQ(array->numBeams(), 2u);
 
@@ -309,8 +310,8 @@ TEST_F(MainWindowGlTest, SettingsLeaveTheSelectedSurfaceAsItWas)
 {
     const auto floor = Loaded("Floor");
     ASSERT_TRUE(floor);
-    CheckEverySettingLeavesTheItemAlone("buttonVenueTab", window->venueTab()->adapter(), window->venueTab()->surfacePanel(), floor,
-                                        "settings_change_venue_tab");
+    CheckEverySettingLeavesTheItemAlone("buttonVenueTab", window->venueTab()->adapter(),
+                                        window->venueTab()->surfacePanel(), floor, "settings_change_venue_tab");
 }
 
 // Octave at 1 kHz, then 1/3 Octave picked from the Bandwidth list: the box showed
