@@ -5,6 +5,8 @@
 
 #include <QAbstractItemView>
 
+#include <functional>
+
 using namespace orvale;
 using orvale::test::EventRecorder;
 using orvale::test::Host;
@@ -120,4 +122,70 @@ TEST_F(ComboBoxTest, TestToolSetsTheShownOptionAsAUserPick)
     EXPECT_EQ(combo->property("squish_display_value"), QVariant(QStringLiteral("250 Hz")));
     ASSERT_EQ(recorder.kinds(), std::vector<Event>{Event::ValueChanged});
     EXPECT_EQ(recorder.reports[0].value, QVariant(QStringLiteral("250 Hz")));
+}
+
+// Qt closes the list also when the box is disabled or hidden, list or not; the report that
+// settles a listener after the list closes comes only for a list the user opened, and
+// never for a value the program put in before it came.
+TEST_F(ComboBoxTest, OnlyAListTheUserOpenedReportsItsValueOnceClosed)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(ComboBoxPropertyImpl*)> act;
+        std::vector<std::pair<Event, QString>> reported;
+    };
+    const Case cases[] = {
+        {"disabled and reset, as a panel whose item is no longer selected",
+         [](ComboBoxPropertyImpl* c) { c->setBoundPropertyEnabled(false, true); },
+         {}},
+        {"disabled, keeping its value", [](ComboBoxPropertyImpl* c) { c->setBoundPropertyEnabled(false, false); }, {}},
+        {"hidden", [](ComboBoxPropertyImpl* c) { c->hide(); }, {}},
+        {"asked to close a list that is not open", [](ComboBoxPropertyImpl* c) { c->hidePopup(); }, {}},
+        {"list closed without a pick",
+         [](ComboBoxPropertyImpl* c) {
+             c->showPopup();
+             QTest::keyClick(c->view(), Qt::Key_Escape);
+         },
+         {{Event::ValueChanged, "500 Hz"}}},
+        {"list closed without a pick, then a value from the model",
+         [](ComboBoxPropertyImpl* c) {
+             c->showPopup();
+             QTest::keyClick(c->view(), Qt::Key_Escape);
+             c->setBoundValue(QStringLiteral("125 Hz"), false);
+         },
+         {}},
+        {"list closed without a pick, then the box reset while disabled",
+         [](ComboBoxPropertyImpl* c) {
+             c->showPopup();
+             QTest::keyClick(c->view(), Qt::Key_Escape);
+             c->setBoundPropertyEnabled(false, true);
+         },
+         {}},
+        {"a pick",
+         [](ComboBoxPropertyImpl* c) {
+             c->showPopup();
+             QTest::keyClick(c->view(), Qt::Key_Up);
+             QTest::keyClick(c->view(), Qt::Key_Return);
+         },
+         {{Event::Action, "250 Hz"}, {Event::ValueChanged, "250 Hz"}, {Event::ValueChanged, "250 Hz"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* combo = makeCombo();
+        Host host(combo);
+        combo->setBoundValue(QStringLiteral("500 Hz"), false);
+        EventRecorder recorder;
+        combo->setPropertyEventListener(&recorder);
+        c.act(combo);
+        Host::settle();
+        std::vector<std::pair<Event, QString>> reported;
+        for (const auto& r : recorder.reports)
+            if (r.event == Event::Action || r.event == Event::ValueChanged)
+                reported.emplace_back(r.event, r.value.toString());
+        // Opening the list highlights the option shown.
+        if (!reported.empty() && reported.front() == std::pair<Event, QString>{Event::Action, "500 Hz"})
+            reported.erase(reported.begin());
+        EXPECT_EQ(reported, c.reported);
+    }
 }

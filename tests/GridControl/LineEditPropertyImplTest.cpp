@@ -215,19 +215,22 @@ TEST_F(LineEditTest, ModelValuesThatAreNotFiniteNumbersAreRefused)
                              "'../../src/views/GridControl/LineEditPropertyImpl::onSetBoundValue()"));
 }
 
-TEST_F(LineEditTest, UnitSwitchesConvertTheNumberAsShown)
+// A unit switch converts the number the field holds, at full precision, so the field
+// keeps holding the model's value (panels read fields back when another one is edited);
+// only what the user is typing is converted as shown.
+TEST_F(LineEditTest, UnitSwitchesConvertTheHeldNumberAndKeepTheModelsValue)
 {
     auto field = std::unique_ptr<LineEditPropertyImpl>(makeField(Kind::Distance, 2));
     EventRecorder recorder;
     field->setPropertyEventListener(&recorder);
     field->setBoundValue(1.234, false);
     units()->setMeasurementUnits(UnitSettings::Imperial);
-    EXPECT_EQ(shown(*field), "4.04"); // 1.23 / 0.3048 = 4.035
+    EXPECT_EQ(shown(*field), "4.05"); // 1.234 / 0.3048 = 4.0486
     EXPECT_EQ(label(*field)->text(), "ft");
-    EXPECT_NEAR(field->boundValue().toDouble(), 1.23, 1e-12);
+    EXPECT_NEAR(field->boundValue().toDouble(), 1.234, 1e-12);
     units()->setMeasurementUnits(UnitSettings::Metric);
     EXPECT_EQ(shown(*field), "1.23");
-    EXPECT_NEAR(field->boundValue().toDouble(), 4.04 * kMetresPerFoot, 1e-12);
+    EXPECT_NEAR(field->boundValue().toDouble(), 1.234, 1e-12);
     // Temperature fields follow only the temperature setting.
     auto temperature = std::unique_ptr<LineEditPropertyImpl>(makeField(Kind::Temperature, 1));
     temperature->setBoundValue(100.0, false);
@@ -235,6 +238,16 @@ TEST_F(LineEditTest, UnitSwitchesConvertTheNumberAsShown)
     EXPECT_EQ(shown(*temperature), "100.0");
     units()->setTemperatureUnits(UnitSettings::Fahrenheit);
     EXPECT_EQ(shown(*temperature), "212.0");
+    units()->setTemperatureUnits(UnitSettings::Celsius);
+    EXPECT_NEAR(temperature->boundValue().toDouble(), 100.0, 1e-12);
+    EXPECT_TRUE(recorder.reports.empty());
+
+    // Typed and not yet committed: the text is what is converted.
+    QLineEdit* edit = field->getLineEditRef();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, "2"); // feet, as the temperature's check left the units
+    units()->setMeasurementUnits(UnitSettings::Metric);
+    EXPECT_EQ(shown(*field), "0.61"); // 2 * 0.3048 = 0.6096
     EXPECT_TRUE(recorder.reports.empty());
 }
 

@@ -11,20 +11,26 @@
 
 namespace orvale::test {
 
+// The C locale without group separators and the settings at their defaults.
+inline void UseStartupLocaleAndDefaultSettings()
+{
+    QLocale c(QLocale::C);
+    c.setNumberOptions(QLocale::OmitGroupSeparator);
+    QLocale::setDefault(c);
+    auto* settings = AppSettings::Instance();
+    settings->GetUiSettings()->setTheme(UiTypes::Day);
+    settings->GetUiSettings()->setToolbarPosition(UiTypes::Top);
+    settings->GetUnitSettings()->setMeasurementUnits(UnitSettings::Metric);
+    settings->GetUnitSettings()->setTemperatureUnits(UnitSettings::Celsius);
+}
+
 class UiTestFixture : public SettingsTestFolder
 {
 protected:
     void SetUp() override
     {
         SettingsTestFolder::SetUp();
-        QLocale c(QLocale::C);
-        c.setNumberOptions(QLocale::OmitGroupSeparator);
-        QLocale::setDefault(c);
-        auto* settings = AppSettings::Instance();
-        settings->GetUiSettings()->setTheme(UiTypes::Day);
-        settings->GetUiSettings()->setToolbarPosition(UiTypes::Top);
-        settings->GetUnitSettings()->setMeasurementUnits(UnitSettings::Metric);
-        settings->GetUnitSettings()->setTemperatureUnits(UnitSettings::Celsius);
+        UseStartupLocaleAndDefaultSettings();
     }
 
     UnitSettings* units() const { return AppSettings::Instance()->GetUnitSettings(); }

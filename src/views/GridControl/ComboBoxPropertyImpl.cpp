@@ -5,6 +5,7 @@
 #include "src/views/Adapters/AppThemeAdapter.h"
 #include "src/views/GridControl/AppStyleFormatter.h"
 
+#include <QAbstractItemView>
 #include <QTimer>
 
 #include <stdexcept>
@@ -35,6 +36,7 @@ ComboBoxPropertyImpl::ComboBoxPropertyImpl(const QString& name)
 
 void ComboBoxPropertyImpl::setSelectableOptions(const QStringList& options)
 {
+    ++m_programValues;
     setIsPropertyBeingSet(true);
     clear();
     addItems(options);
@@ -50,6 +52,7 @@ bool ComboBoxPropertyImpl::onSetBoundValue(const QVariant& value)
                                              SourceFile, "onSetBoundValue", __LINE__);
         return false;
     }
+    ++m_programValues;
     setCurrentIndex(index);
     return true;
 }
@@ -80,6 +83,7 @@ void ComboBoxPropertyImpl::setBoundPropertyEnabled(bool enabled, bool clear)
     } else {
         setFocusPolicy(Qt::NoFocus);
         if (clear) {
+            ++m_programValues;
             setIsPropertyBeingSet(true);
             setCurrentIndex(0);
             setIsPropertyBeingSet(false);
@@ -119,12 +123,27 @@ QVariant ComboBoxPropertyImpl::squish_display_value() const
     return boundValue();
 }
 
+void ComboBoxPropertyImpl::showPopup()
+{
+    QComboBox::showPopup();
+    m_listShown = true;
+}
+
 void ComboBoxPropertyImpl::hidePopup()
 {
+    // Qt asks to close the list also when the box is disabled or hidden, whether a list
+    // is open or not: only a list the user opened, and still shown, settles a listener
+    // on a choice.
+    const bool listOpen = m_listShown && view()->isVisible();
+    m_listShown = false;
     QComboBox::hidePopup();
-    // Settles a listener that previewed highlighted options on the final choice.
-    QTimer::singleShot(0, this, [this] {
-        if (isVisible())
+    if (!listOpen)
+        return;
+    // Settles a listener that previewed highlighted options on the final choice. A value
+    // the program put in meanwhile (the model's, a refill, a reset) is not the user's.
+    const unsigned long long programValues = m_programValues;
+    QTimer::singleShot(0, this, [this, programValues] {
+        if (isVisible() && isEnabled() && m_programValues == programValues)
             firePropertyEventListener(BoundPropertyEvent::ValueChanged, QVariant());
     });
 }

@@ -10,6 +10,8 @@ namespace orvale {
 // Bound editor of a choice among option texts; the bound value is the selected text.
 // Reports a pick when the text changes and again once the list has closed, and each
 // option highlighted in the open list as an Action, so a listener can preview options.
+// A value the program puts in (setBoundValue without notify, a refill, a reset while
+// disabled) is never reported, not even by the report after the list closes.
 // UI thread only.
 class ComboBoxPropertyImpl : public QComboBox, public IBindablePropertyImpl
 {
@@ -35,6 +37,7 @@ public:
     void squish_set_display_value(const QVariant& value) override;
     QVariant squish_display_value() const override;
 
+    void showPopup() override;
     void hidePopup() override;
 
 protected:
@@ -44,6 +47,10 @@ protected:
 private:
     Qt::FocusPolicy m_savedFocusPolicy;
     bool m_lightTheme;
+    // True from showPopup until the next hidePopup.
+    bool m_listShown = false;
+    // Counts the values the program put in (model values, refills, resets).
+    unsigned long long m_programValues = 0;
 };
 
 } // namespace orvale

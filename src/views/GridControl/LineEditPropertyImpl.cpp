@@ -408,8 +408,10 @@ void LineEditPropertyImpl::handleUnitsChanged()
         return;
     const int column = indexOfEventEnumeration();
     if (!m_edit->text().isEmpty()) {
-        // The number as shown, at the display precision.
-        const double shown = locale().toDouble(m_edit->text());
+        // The number at full precision, or what the user is typing: converting the text
+        // at the display precision would leave the field holding another value than the
+        // model's (an edit of one field reads the others back).
+        const double shown = m_edited ? locale().toDouble(m_edit->text()) : m_keptValue;
         const double converted = (m_unitType == LineEditUnitType::Angle || column == 1)
                                      ? TO_DISPLAY_CONVERSIONS.at(m_unitType)(shown)
                                      : TO_STORED_CONVERSIONS.at(m_unitType)(shown);

@@ -216,9 +216,12 @@ void SplPropertiesControl::onBoundPropertyChanged(BoundPropertyEvent event, cons
         if (Is(name, PropertyFieldId::Spl_Mode)) {
             m_mode = SplTypes::modeFromString(value.toString());
             passed = QVariant::fromValue(m_mode);
-            BindableProperty::setComboBoxOptions(findProperty(Name(PropertyFieldId::Spl_Freq)),
-                                                 SplTypes::frequencyComboOptions(m_mode));
+            // The same bandwidth again (its list closing without a new pick) keeps the
+            // frequency list and its choice: a refill would show the first band while the
+            // project keeps its frequency.
             if (SplTypes::modeToString(m_mode) != m_modeText) {
+                BindableProperty::setComboBoxOptions(findProperty(Name(PropertyFieldId::Spl_Freq)),
+                                                     SplTypes::frequencyComboOptions(m_mode));
                 // The bandwidth really changed: keep the frequency, read in the old list.
                 const double hz =
                     SplTypes::frequencyToDoubleHz(SplTypes::modeFromString(m_modeText), m_lastFrequency.toString());

@@ -1,10 +1,16 @@
 // The SPL settings panel: what it reports to its listener for each edit (texts turned
 // into a bandwidth, a frequency in Hz and a grid step in metres), the lower/upper order
 // rule, the frequency carried across a bandwidth change, values pushed from the model,
-// the colour bar it drives and its theme colours.
+// the colour bar it drives and its theme colours; and, shown in a window with the SPL
+// adapter, the frequency box showing the frequency the project holds after the user
+// picks a bandwidth from its list and after a load.
+#include "support/ListPick.h"
+#include "support/ProjectFixture.h"
 #include "support/UiTestFixture.h"
 
+#include "src/data/Project/ProjectSettings.h"
 #include "src/data/Spl/SplTypes.h"
+#include "src/views/Adapters/SplAdapter.h"
 #include "src/views/GridControl/BindableProperty.h"
 #include "src/views/GridControl/IBindablePropertyEventListener.h"
 #include "src/views/GridControl/MyPropertyButton.h"
@@ -12,9 +18,11 @@
 #include "src/views/Tabs/Speaker/SPLVerticalRangeSliderWidget.h"
 #include "src/views/Tabs/Speaker/SplPropertiesControl.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFrame>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -291,4 +299,119 @@ TEST_F(SplPropertiesControlTest, SeparatorLinesFollowTheTheme)
         for (QFrame* line : lines)
             EXPECT_EQ(line->styleSheet(), QStringLiteral("QFrame { background-color: %1; }").arg(colour));
     }
+}
+
+namespace {
+
+// The panel shown in a window and wired to the SPL adapter, as the main window wires it,
+// so that a list the user opens and closes runs as in the program.
+class SplPanelShownTest : public project_test::ProjectFixture
+{
+protected:
+    void SetUp() override
+    {
+        ProjectFixture::SetUp();
+        panel = std::make_unique<SplPropertiesControl>();
+        adapter = std::make_unique<SplAdapter>(panel.get());
+        panel->setPropertyEventListener(adapter.get());
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(panel->getWidget());
+        window.resize(300, 500);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+
+    void TearDown() override
+    {
+        // The panel's frame goes with the panel, not with the window.
+        window.layout()->removeWidget(panel->getWidget());
+        panel->getWidget()->setParent(nullptr);
+        adapter.reset();
+        panel.reset();
+        ProjectFixture::TearDown();
+    }
+
+    QComboBox* box(PropertyFieldId::FieldId id) const
+    {
+        return qobject_cast<QComboBox*>(panel->findProperty(Name(id))->getWidget());
+    }
+
+    // Runs the posted zero-delay single shots (the report after a list closes).
+    static void Settle()
+    {
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+    }
+
+    // The user's pick from the box's list.
+    void Pick(PropertyFieldId::FieldId id, const QString& option) const
+    {
+        ASSERT_TRUE(test::PickFromList(box(id), option));
+    }
+
+    ProjectSettings* settings() const { return document()->projectSettings(); }
+
+    QWidget window;
+    std::unique_ptr<SplPropertiesControl> panel;
+    std::unique_ptr<SplAdapter> adapter;
+};
+
+} // namespace
+
+// Octave at 1 kHz, then 1/3 Octave picked from the list: the box showed "31.5 Hz" while
+// the project kept 1000 Hz, the list's closing having refilled the frequencies.
+TEST_F(SplPanelShownTest, AfterABandwidthPickTheBoxShowsTheFrequencyTheProjectHolds)
+{
+    struct Case
+    {
+        const char* mode;
+        const char* frequency;
+        const char* newMode;
+        const char* shown;
+        double hz;
+        SplTypes::Mode held;
+    };
+    const Case cases[] = {
+        {"Octave", "1 kHz", "1/3 Octave", "1 kHz", 1000.0, SplTypes::ThirdOctave},
+        {"Octave", "125 Hz", "1/3 Octave", "125 Hz", 125.0, SplTypes::ThirdOctave},
+        // 1250 Hz lies nearer 1 kHz than 2 kHz.
+        {"1/3 Octave", "1.25 kHz", "Octave", "1 kHz", 1000.0, SplTypes::Octave},
+        {"1/3 Octave", "8 kHz", "Octave", "8 kHz", 8000.0, SplTypes::Octave},
+        // The list closed on the bandwidth it showed.
+        {"Octave", "2 kHz", "Octave", "2 kHz", 2000.0, SplTypes::Octave},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + " " + c.frequency + " to " + c.newMode);
+        Pick(PropertyFieldId::Spl_Mode, c.mode);
+        Pick(PropertyFieldId::Spl_Freq, c.frequency);
+        Pick(PropertyFieldId::Spl_Mode, c.newMode);
+        EXPECT_EQ(box(PropertyFieldId::Spl_Mode)->currentText().toStdString(), c.newMode);
+        EXPECT_EQ(settings()->splOctaveMode(), c.held);
+        EXPECT_EQ(box(PropertyFieldId::Spl_Freq)->currentText().toStdString(), c.shown);
+        EXPECT_DOUBLE_EQ(settings()->splFrequencyCenter(), c.hz);
+    }
+    EXPECT_EQ(CommandProcessor::Instance()->GetUndoStack()->count(), 0);
+}
+
+// A loaded project's bandwidth and frequency are shown, whatever the panel showed before.
+TEST_F(SplPanelShownTest, AfterALoadTheBoxShowsTheLoadedFrequency)
+{
+    settings()->setSplOctaveMode(SplTypes::ThirdOctave);
+    settings()->setSplFrequencyCenter(1250.0);
+    const QString file = path("third_octave.at");
+    ASSERT_TRUE(document()->Save(file));
+    project_test::ResetDocument();
+
+    Pick(PropertyFieldId::Spl_Mode, "Octave");
+    Pick(PropertyFieldId::Spl_Freq, "250 Hz");
+    ASSERT_TRUE(document()->Load(file));
+    // As the main window loads a project.
+    adapter->VenueChanged(VenueReplaced, nullptr);
+    adapter->FillUIPanel();
+    Settle();
+    EXPECT_EQ(box(PropertyFieldId::Spl_Mode)->currentText(), "1/3 Octave");
+    EXPECT_EQ(box(PropertyFieldId::Spl_Freq)->currentText(), "1.25 kHz");
+    EXPECT_DOUBLE_EQ(settings()->splFrequencyCenter(), 1250.0);
+    EXPECT_FALSE(document()->fileModified());
 }
