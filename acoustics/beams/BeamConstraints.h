@@ -119,8 +119,9 @@ public:
     virtual void loadValues(math::Angle topAngle, double topDistance, math::Angle bottomAngle,
                             double bottomDistance) = 0;
     // The same; the steering and spreading derived from the aiming values take the
-    // saved ones instead where the two agree (math::IsEqual), so that a shape read
-    // back is the one saved rather than its rounding. NaN keeps the derived value.
+    // saved ones instead where the two agree to within the rounding of the derivation
+    // (1e-12 rad), so that a shape read back is the one saved rather than its
+    // rounding. NaN keeps the derived value.
     virtual void loadValues(math::Angle topAngle, double topDistance, math::Angle bottomAngle,
                             double bottomDistance, double steering, double spreading) = 0;
 };

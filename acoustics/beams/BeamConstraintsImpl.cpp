@@ -34,6 +34,26 @@ bool clampAngle(double& angle, double lower, double upper)
     return true;
 }
 
+// A distance as loadValues stores it. The setters never leave an aiming distance
+// below 1.4 m, but setting the steering, the spreading, the smoothing or the module
+// count moves the aiming angles and keeps the distances, which may then lie below
+// the minimum of their new angle: such a distance is kept as it is. Only one below
+// 1.4 m, which nothing but an edited file holds and which would turn the angles
+// derived from it into NaN, is raised to the minimum for its angle (never below
+// 1.4 m, also for an angle past the vertical whose cosine is negative).
+double loadedDistance(double distance, double angle)
+{
+    if (distance >= 1.4 || math::IsEqual(distance, 1.4))
+        return distance;
+    return std::max(distanceMinimum(angle), 1.4);
+}
+
+// How far a saved steering or spreading may lie from the one derived again from the
+// saved aiming points and still be taken as saved (radians): well above the rounding
+// of the conversions between the two (about 1e-15) and well below the rounding of
+// the six significant digits that older files hold.
+constexpr double kLoadedAngleTolerance = 1e-12;
+
 } // namespace
 
 double BeamConstraintsImpl::spreadMaximum() const
@@ -407,14 +427,16 @@ void BeamConstraintsImpl::loadValues(math::Angle topAngle, double topDistance, m
         return;
     m_topAngle = topAngle.Radians();
     m_bottomAngle = bottomAngle.Radians();
-    // The minimum is never taken below 1.4 m, also for an angle past the
-    // vertical whose cosine is negative.
-    m_topDistance = std::max({topDistance, distanceMinimum(m_topAngle), 1.4});
-    m_bottomDistance = std::max({bottomDistance, distanceMinimum(m_bottomAngle), 1.4});
-    updateSpreadSteerFromAngles();
-    if (std::isfinite(steering) && math::IsEqual(steering, m_steering))
+    m_topDistance = loadedDistance(topDistance, m_topAngle);
+    m_bottomDistance = loadedDistance(bottomDistance, m_bottomAngle);
+    updateSpreadSteerFromLoadedAngles();
+    // Both descriptions of the shape are saved, and setting one derives the other with
+    // rounding: after a steering was set the aiming angles are derived from it, and
+    // deriving the steering back from them need not give its last bits. Saved values
+    // that agree with the derived ones are the shape as it was and are kept.
+    if (std::isfinite(steering) && std::abs(steering - m_steering) <= kLoadedAngleTolerance)
         m_steering = steering;
-    if (std::isfinite(spreading) && math::IsEqual(spreading, m_spreading))
+    if (std::isfinite(spreading) && std::abs(spreading - m_spreading) <= kLoadedAngleTolerance)
         m_spreading = spreading;
     notifyBeamChanged();
 }
@@ -425,6 +447,11 @@ void BeamConstraintsImpl::updateAnglesFromSpreadSteer()
 
 void BeamConstraintsImpl::updateSpreadSteerFromAngles()
 {
+}
+
+void BeamConstraintsImpl::updateSpreadSteerFromLoadedAngles()
+{
+    updateSpreadSteerFromAngles();
 }
 
 void BeamConstraintsImpl::notifyBeamChanged()

@@ -66,8 +66,8 @@ public:
     // Stores the four values without the angle limits and notifies, even when
     // nothing changed. Two guards keep the beam free of NaN: a call with any
     // non-finite value is refused as a whole (nothing changes, no
-    // notification), and a distance below the minimum aiming distance for its
-    // angle (and never below 1.4 m) is raised to that minimum.
+    // notification), and a distance below 1.4 m is raised to the minimum aiming
+    // distance for its angle (never below 1.4 m).
     void loadValues(math::Angle topAngle, double topDistance, math::Angle bottomAngle,
                     double bottomDistance) override;
     void loadValues(math::Angle topAngle, double topDistance, math::Angle bottomAngle, double bottomDistance,
@@ -78,9 +78,12 @@ public:
     // without limits and without a notification. Nothing here.
     virtual void updateAnglesFromSpreadSteer();
     virtual void updateSpreadSteerFromAngles();
-    // Raises a distance below the minimum for its angle (and below 1.4 m) to it, as
-    // loadValues does, so that the values set are the values a saved shape reads back
-    // as; notifies when it changed anything.
+    // What loadValues runs in place of updateSpreadSteerFromAngles, for an algorithm
+    // that would otherwise move a saved shape; updateSpreadSteerFromAngles here.
+    virtual void updateSpreadSteerFromLoadedAngles();
+    // Raises a distance below the minimum for its angle (and below 1.4 m) to it, so
+    // that an aiming point set stays at least 1.4 m in front of the array; notifies
+    // when it changed anything.
     void raiseDistancesToMinimum();
 
 protected:

@@ -27,6 +27,18 @@ double heightAtFront(const math::Vec3& v0, const math::Vec3& v)
     return kFrontDistance * dy / dx;
 }
 
+// The point of a bottom aiming angle and distance in the region's plane
+// (horizontal distance, height).
+math::Vec3 polarPoint(double angle, double distance)
+{
+    return math::Vec3(distance * std::cos(angle), distance * std::sin(angle), 0.0);
+}
+
+// How far a loaded bottom point may lie off the region and still be kept (metres):
+// well above the rounding of a point moved onto the boundary (about 1e-12 m at
+// the longest distances) and well below what six significant digits resolve.
+constexpr double kLoadedPointTolerance = 1e-9;
+
 } // namespace
 
 double BeamConstraintsSpiralImpl::getMaxTopAngle() const
@@ -208,13 +220,13 @@ bool BeamConstraintsSpiralImpl::isValid(const math::Vec3& p) const
 
 bool BeamConstraintsSpiralImpl::isValid(math::Angle bottomAngle, double bottomDistance) const
 {
-    return isValid(math::Vec3(bottomDistance * bottomAngle.Cos(), bottomDistance * bottomAngle.Sin(), 0.0));
+    return isValid(polarPoint(bottomAngle.Radians(), bottomDistance));
 }
 
 void BeamConstraintsSpiralImpl::closestValidPoint(double& bottomAngle, double& bottomDistance) const
 {
     Lock guard(m_lock);
-    const math::Vec3 p(bottomDistance * std::cos(bottomAngle), bottomDistance * std::sin(bottomAngle), 0.0);
+    const math::Vec3 p = polarPoint(bottomAngle, bottomDistance);
     if (!std::isfinite(p.x) || !std::isfinite(p.y))
         return;
 
@@ -297,6 +309,26 @@ void BeamConstraintsSpiralImpl::updateSpreadSteerFromAngles()
     calculateVertices();
     if (!isValid(math::Angle(m_bottomAngle), m_bottomDistance))
         closestValidPoint(m_bottomAngle, m_bottomDistance);
+}
+
+void BeamConstraintsSpiralImpl::updateSpreadSteerFromLoadedAngles()
+{
+    Lock guard(m_lock);
+    calculateVertices();
+    if (isValid(math::Angle(m_bottomAngle), m_bottomDistance))
+        return;
+    // A point that a setter moved onto the boundary is saved as an angle and a
+    // distance, and read back it can lie a rounding error off the boundary; moving
+    // it again would change the shape saved.
+    double angle = m_bottomAngle;
+    double distance = m_bottomDistance;
+    closestValidPoint(angle, distance);
+    const math::Vec3 saved = polarPoint(m_bottomAngle, m_bottomDistance);
+    if ((polarPoint(angle, distance) - saved).Length() > kLoadedPointTolerance)
+    {
+        m_bottomAngle = angle;
+        m_bottomDistance = distance;
+    }
 }
 
 } // namespace orvale::acoustics

@@ -50,6 +50,9 @@ public:
 
     // Rebuilds the region and moves an invalid bottom aiming point onto it.
     void updateSpreadSteerFromAngles() override;
+    // The same for a loaded shape, but a bottom point that lies off the region by no
+    // more than the rounding of an earlier move onto it stays where it was saved.
+    void updateSpreadSteerFromLoadedAngles() override;
 
     // Rebuilds the region from the stored top aiming point.
     void calculateVertices();

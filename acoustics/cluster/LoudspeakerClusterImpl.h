@@ -181,10 +181,13 @@ private:
     math::BBox m_bounds;
     bool m_mute = false;
     std::vector<std::shared_ptr<BeamSteerImpl>> m_beams;
-    double m_gain = 1.0;
-    Decibel::Unit m_gainUnit = Decibel::Unit::Magnitude;
+    // Gain and delay are kept in the units they are set and read in (dB, ms), so that a
+    // value set reads back bit for bit and a saved project reloads the same; the
+    // calculation converts them (to a magnitude, to seconds) as it reads them.
+    double m_gain = 0.0;
+    Decibel::Unit m_gainUnit = Decibel::Unit::Decibel;
     double m_delay = 0.0;
-    Time::Unit m_delayUnit = Time::Unit::Seconds;
+    Time::Unit m_delayUnit = Time::Unit::Milliseconds;
     BeamEQTable m_beamEQ;
     CepstralBasis m_magnitudeCap;
 };

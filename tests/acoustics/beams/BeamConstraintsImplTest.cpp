@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 using namespace orvale;
 using namespace orvale::acoustics;
@@ -242,6 +243,123 @@ TEST_P(BeamConstraintsCommonTest, AimingPointsAreMeasuredFromTheEndsOfTheArray)
     const math::Vec3 bottom = constraints->getBottomPoint();
     EXPECT_NEAR(bottom.x, 9.848077530122080, 1e-12);
     EXPECT_NEAR(bottom.z, -1.736481776669303, 1e-12);
+}
+
+namespace {
+
+// One setter call on a beam shape.
+struct ShapeStep
+{
+    enum Kind
+    {
+        Top,       // setTopValues(a, b)
+        Bottom,    // setBottomValues(a, b)
+        Steering,  // setSteering(a)
+        Spreading, // setSpreading(a)
+        Smoothing, // setSmoothing(a > 0)
+        Modules,   // setModuleCount(a)
+    } kind;
+    double a;
+    double b;
+};
+
+void Apply(BeamConstraintsImpl& constraints, const ShapeStep& step)
+{
+    double a = step.a;
+    double b = step.b;
+    switch (step.kind)
+    {
+    case ShapeStep::Top: constraints.setTopValues(a, b); break;
+    case ShapeStep::Bottom: constraints.setBottomValues(a, b); break;
+    case ShapeStep::Steering: constraints.setSteering(a); break;
+    case ShapeStep::Spreading: constraints.setSpreading(a); break;
+    case ShapeStep::Smoothing: constraints.setSmoothing(a > 0.0); break;
+    case ShapeStep::Modules: constraints.setModuleCount(static_cast<unsigned>(a)); break;
+    }
+}
+
+// Evenly spread values in [0, 1): the fractional parts of k times the golden ratio.
+double Spread(int k)
+{
+    const double x = k * 0.6180339887498949;
+    return x - std::floor(x);
+}
+
+// Sequences of setter calls: the pairs of a short aiming distance followed by a
+// steering or a spreading, and longer runs with the distances of real venues.
+std::vector<std::vector<ShapeStep>> ShapeSequences()
+{
+    std::vector<std::vector<ShapeStep>> sequences;
+    for (int i = 1; i <= 15; ++i)
+    {
+        for (int j = 0; j < 15; ++j)
+        {
+            const double d = 0.02 * i;
+            const unsigned modules = 1 + (i + j) % 3;
+            sequences.push_back({{ShapeStep::Modules, double(modules), 0}, {ShapeStep::Top, d, d},
+                                 {ShapeStep::Steering, -0.35 + 0.05 * j, 0}});
+            sequences.push_back({{ShapeStep::Modules, double(modules), 0}, {ShapeStep::Bottom, d, d},
+                                 {ShapeStep::Spreading, 0.05 * j, 0}});
+        }
+    }
+    for (int k = 0; k < 400; ++k)
+    {
+        // Eight calls in an order of their own, with aiming distances of 5 to 40 m.
+        const auto value = [k](int n, double low, double high) { return low + (high - low) * Spread(17 * k + n); };
+        std::vector<ShapeStep> sequence = {{ShapeStep::Modules, double(1 + k % 3), 0}};
+        for (int n = 0; n < 8; ++n)
+        {
+            switch (static_cast<int>(6 * Spread(31 * k + 7 * n + 3)))
+            {
+            case 0: sequence.push_back({ShapeStep::Top, value(2 * n, -0.3, 0.4), value(2 * n + 1, 5.0, 40.0)}); break;
+            case 1: sequence.push_back({ShapeStep::Bottom, value(2 * n, -0.9, 0.3), value(2 * n + 1, 5.0, 40.0)}); break;
+            case 2: sequence.push_back({ShapeStep::Steering, value(2 * n, -0.35, 0.35), 0}); break;
+            case 3: sequence.push_back({ShapeStep::Spreading, value(2 * n, 0.0, 0.7), 0}); break;
+            case 4: sequence.push_back({ShapeStep::Smoothing, value(2 * n, -1.0, 1.0), 0}); break;
+            default: sequence.push_back({ShapeStep::Modules, double(1 + (k + n) % 3), 0}); break;
+            }
+        }
+        sequences.push_back(sequence);
+    }
+    return sequences;
+}
+
+} // namespace
+
+// Whatever setter calls made a shape, reading it back the way a saved beam is read
+// (a new object of the algorithm, its module count and smoothing, then the six saved
+// values) gives that shape bit for bit. Setting one description of the shape derives
+// the other with rounding; a steering may leave an aiming distance below the minimum
+// of the angle derived from it; a bottom point the spiral moved onto its region may
+// lie a rounding error off it. None of this may change the shape on the way back.
+TEST_P(BeamConstraintsCommonTest, AShapeSetInAnyOrderLoadsBackBitForBit)
+{
+    const std::vector<std::vector<ShapeStep>> sequences = ShapeSequences();
+    int differing = 0;
+    for (std::size_t n = 0; n < sequences.size(); ++n)
+    {
+        const auto set = make(GetParam());
+        for (const ShapeStep& step : sequences[n])
+            Apply(*set, step);
+        const auto loaded = make(GetParam());
+        loaded->setModuleCount(set->getModuleCount());
+        loaded->setSmoothing(set->getSmoothing());
+        loaded->loadValues(math::Angle(set->getTopAngle()), set->getTopDistance(), math::Angle(set->getBottomAngle()),
+                           set->getBottomDistance(), set->getSteering(), set->getSpreading());
+
+        const std::vector<double> before = {set->getTopAngle(),    set->getTopDistance(), set->getBottomAngle(),
+                                            set->getBottomDistance(), set->getSteering(),  set->getSpreading()};
+        const std::vector<double> after = {loaded->getTopAngle(),    loaded->getTopDistance(),
+                                           loaded->getBottomAngle(), loaded->getBottomDistance(),
+                                           loaded->getSteering(),    loaded->getSpreading()};
+        if (before != after || set->getSmoothing() != loaded->getSmoothing())
+        {
+            ++differing;
+            ADD_FAILURE() << "sequence " << n << ": " << testing::PrintToString(before) << " loads back as "
+                          << testing::PrintToString(after);
+        }
+    }
+    EXPECT_EQ(differing, 0) << "of " << sequences.size();
 }
 
 INSTANTIATE_TEST_SUITE_P(AllAlgorithms, BeamConstraintsCommonTest, testing::Values(1, 2, 3));

@@ -240,6 +240,32 @@ TEST(LoudspeakerCluster, DelayIsClampedAtZeroAndNotifiedOncePerChange)
     cluster->removeListener(&recorder);
 }
 
+// A gain or delay read back is the value set, bit for bit, so that a project saved
+// and opened again holds the same values and saves the same file; the calculation
+// still reads them as a magnitude and in seconds.
+TEST(LoudspeakerCluster, GainAndDelayReadBackExactlyAsSet)
+{
+    const auto prototype = loadPrototype(ModelSpec{});
+    ASSERT_TRUE(prototype);
+    auto cluster = clusterOf(prototype, 1);
+    ASSERT_TRUE(cluster->addBeam(flatBeam()));
+    ASSERT_GT(kMaxGain4, 6.0);
+    for (const double gain : {-4.4828701070749748, 5.2083425146833715, -1.0 / 3.0, 0.1, -7.1797946473624554,
+                              -59.99, 1e-3})
+    {
+        EXPECT_EQ(cluster->setGain(gain), gain);
+        EXPECT_EQ(cluster->getGain(), gain);
+        // 20 log10 of the magnitude is the gain, to the rounding of the conversion.
+        EXPECT_NEAR(20.0 * std::log10(cluster->getGain(Decibel::Unit::Magnitude)), gain, 1e-12);
+    }
+    for (const double delay : {12.345678901234567, 1.0 / 3.0, 0.1, 1000.0 / 7.0, 61.1, 0.7})
+    {
+        EXPECT_EQ(cluster->setDelay(delay), delay);
+        EXPECT_EQ(cluster->getDelay(), delay);
+        EXPECT_NEAR(cluster->getDelay(Time::Unit::Seconds), delay / 1000.0, 1e-15);
+    }
+}
+
 TEST(LoudspeakerCluster, BeamsAreLimitedByTheLoudspeakersAndMustBeOurOwn)
 {
     ModelSpec spec;

@@ -321,7 +321,7 @@ TEST_F(ProjectFixture, BeamSettingsComeBackAsSetAndASecondSaveWritesTheSameFile)
                                           loaded->steering(0),
                                           loaded->spreading(0)};
         for (std::size_t i = 0; i < set.size(); ++i)
-            EXPECT_TRUE(math::IsEqual(back[i], set[i])) << "value " << i << ": set " << set[i] << ", back " << back[i];
+            EXPECT_EQ(back[i], set[i]) << "value " << i;
         for (std::size_t r = 0; r < 4; ++r)
             for (std::size_t k = 0; k < 4; ++k)
                 EXPECT_EQ(loaded->transform()(r, k), transform(r, k));
@@ -333,4 +333,151 @@ TEST_F(ProjectFixture, BeamSettingsComeBackAsSetAndASecondSaveWritesTheSameFile)
         for (int i = 0; i < before.size(); ++i)
             EXPECT_EQ(again[i].toStdString(), before[i].toStdString()) << "line " << i + 1;
     }
+}
+
+namespace {
+
+// Evenly spread values in [0, 1): the fractional parts of k times the golden ratio.
+double Spread(int k)
+{
+    const double x = k * 0.6180339887498949;
+    return x - std::floor(x);
+}
+
+struct SetterCalls
+{
+    std::string name;
+    int modules;
+    std::function<void(BeamSpeakerClusterNode&)> calls;
+};
+
+// Sequences of setter calls on an array of two beams: the pairs of a short aiming
+// distance followed by a steering or a spreading, and runs of calls in orders of
+// their own with the aiming distances of real venues (5 to 40 m), every algorithm,
+// the beam and cluster gains and the cluster delay among them.
+std::vector<SetterCalls> SetterSequences()
+{
+    using Array = BeamSpeakerClusterNode;
+    std::vector<SetterCalls> sequences;
+    for (int i = 1; i <= 15; i += 2)
+    {
+        for (int j = 0; j < 15; j += 3)
+        {
+            const double d = 0.02 * i;
+            const double steering = -0.35 + 0.05 * j;
+            const double spreading = 0.05 * j;
+            const int modules = 1 + (i + j) % 3;
+            sequences.push_back({"top/rear " + std::to_string(d) + ", steering " + std::to_string(steering), modules,
+                                 [=](Array& a) { a.setTopRearValues(0, d, d); a.setSteering(0, steering); }});
+            sequences.push_back({"bottom/front " + std::to_string(d) + ", spreading " + std::to_string(spreading),
+                                 modules, [=](Array& a) { a.setBottomFrontValues(1, d, d); a.setSpreading(1, spreading); }});
+        }
+    }
+    // The same pairs with real distances, and aiming angles that leave the beam nearly
+    // closed (top/rear seen level from the array's upper edge: spreading near 0) or
+    // nearly level (bottom/front mirroring the default top/rear: steering near 0), where
+    // deriving one description from the other loses the most digits.
+    const double edge = 0.492000013589859; // upper edge below the top of the array, m
+    for (int k = 0; k < 40; ++k)
+    {
+        const double distance = 5.0 + 35.0 * Spread(3 * k);
+        const double offset = 0.01 * (2.0 * Spread(3 * k + 1) - 1.0);
+        const double closing = -std::atan(edge / distance) + offset;
+        const double levelling = -std::atan(edge / 15.0) + offset;
+        const double steering = -0.35 + 0.7 * Spread(3 * k + 2);
+        const double spreading = 0.5 * Spread(3 * k + 2);
+        sequences.push_back({"top/rear at " + std::to_string(distance) + " m, steering", 1 + k % 3,
+                             [=](Array& a) { a.setTopRearValues(0, closing, distance); a.setSteering(0, steering); }});
+        sequences.push_back(
+            {"bottom/front at " + std::to_string(distance) + " m, spreading", 1 + k % 3,
+             [=](Array& a) { a.setBottomFrontValues(1, levelling, distance); a.setSpreading(1, spreading); }});
+    }
+    for (int k = 0; k < 45; ++k)
+    {
+        const auto value = [k](int n, double low, double high) { return low + (high - low) * Spread(13 * k + n); };
+        std::vector<std::function<void(Array&)>> calls;
+        for (int n = 0; n < 8; ++n)
+        {
+            const unsigned beam = Spread(5 * k + n) < 0.5 ? 0 : 1;
+            const double angle = value(2 * n, -0.5, 0.4);
+            const double other = value(2 * n + 1, -0.5, 0.7);
+            const double distance = value(2 * n + 1, 5.0, 40.0);
+            switch (static_cast<int>(9 * Spread(29 * k + 7 * n + 1)))
+            {
+            case 0: calls.push_back([=](Array& a) { a.setTopRearValues(beam, angle, distance); }); break;
+            case 1: calls.push_back([=](Array& a) { a.setBottomFrontValues(beam, angle, distance); }); break;
+            case 2: calls.push_back([=](Array& a) { a.setSteering(beam, angle); }); break;
+            case 3: calls.push_back([=](Array& a) { a.setSpreading(beam, other); }); break;
+            case 4: calls.push_back([=](Array& a) { a.setSmoothing(beam, angle > 0.0); }); break;
+            case 5:
+                calls.push_back([=](Array& a) {
+                    a.setAlgorithm(beam, static_cast<Algorithm>(1 + static_cast<int>(3 * Spread(k + n))));
+                });
+                break;
+            case 6: calls.push_back([=](Array& a) { a.setGain(beam, 20.0 * angle); }); break;
+            case 7: calls.push_back([=](Array& a) { a.setClusterGain(10.0 * other); }); break;
+            default: calls.push_back([=](Array& a) { a.setDelay(distance / 3.0); }); break;
+            }
+        }
+        const auto algorithm = static_cast<Algorithm>(1 + (k / 3) % 3);
+        sequences.push_back({"run " + std::to_string(k), 1 + k % 3, [algorithm, calls](Array& a) {
+                                 a.setAlgorithm(0, algorithm);
+                                 a.setAlgorithm(1, algorithm);
+                                 for (const auto& call : calls)
+                                     call(a);
+                             }});
+    }
+    return sequences;
+}
+
+} // namespace
+
+// Whatever setter calls the model accepted, and in whatever order, the project saved
+// and opened again holds the same values bit for bit (every number is saved in its
+// shortest exact form, so equal texts are equal values), and saving it again writes
+// the same bytes.
+TEST_F(ProjectFixture, SetterCallsInAnyOrderComeBackBitForBitAndSaveTheSameBytes)
+{
+    REQUIRE_SAMPLE_CATALOGUE();
+    const QString file = path("calls.at");
+    const auto bytes = [&file] {
+        QFile raw(file);
+        return raw.open(QIODevice::ReadOnly) ? raw.readAll() : QByteArray();
+    };
+    int differing = 0;
+    const std::vector<SetterCalls> sequences = SetterSequences();
+    for (const SetterCalls& sequence : sequences)
+    {
+        project_test::ResetDocument();
+        auto array = NewArray("Main", sequence.modules);
+        root()->AddChild(array);
+        array->setNumBeams(2);
+        ASSERT_EQ(array->numBeams(), 2u);
+        sequence.calls(*array);
+        const std::vector<Flat> set = Flatten(root());
+
+        ASSERT_TRUE(document()->Save(file));
+        const QByteArray first = bytes();
+        project_test::EmptyVenue();
+        ASSERT_TRUE(document()->Load(file));
+        const std::vector<Flat> back = Flatten(root());
+        ASSERT_TRUE(document()->Save(file));
+        const QByteArray second = bytes();
+
+        bool same = set.size() == back.size() && first == second;
+        for (std::size_t i = 0; same && i < set.size(); ++i)
+            same = set[i].typeName == back[i].typeName && set[i].map == back[i].map;
+        if (!same)
+        {
+            ++differing;
+            std::string changed;
+            for (std::size_t i = 0; i < std::min(set.size(), back.size()); ++i)
+                for (const auto& [key, text] : set[i].map)
+                    if (back[i].map.count(key) == 0 || back[i].map.at(key) != text)
+                        changed += " " + key + " " + text + " -> "
+                                   + (back[i].map.count(key) == 0 ? std::string("none") : back[i].map.at(key));
+            ADD_FAILURE() << sequence.name << ":" << changed;
+        }
+    }
+    EXPECT_EQ(differing, 0) << "of " << sequences.size();
 }
