@@ -251,8 +251,9 @@ protected:
             QApplication::setActiveWindow(window.get());
             Settle();
             EXPECT_EQ(stack()->count(), 0);
-            if (!setting.projectSetting)
+            if (!setting.projectSetting) {
                 EXPECT_FALSE(document()->fileModified());
+            }
             PropertyMaps after;
             CollectProperties(root(), after);
             EXPECT_EQ(after, before);
