@@ -18,8 +18,10 @@
 #include <QOpenGLTexture>
 #include <QOpenGLWidget>
 #include <QPainter>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QScreen>
 #include <QWindow>
 
 #include <memory>
@@ -55,6 +57,22 @@ inline void SaveScreenshot(const QImage& image, const QString& name)
     const QString folder = qEnvironmentVariable("HALVARD_SCREENSHOT_DIR");
     if (!folder.isEmpty() && QDir().mkpath(folder))
         image.save(folder + "/" + name + ".png");
+}
+
+// Turns the event loop a while (ten turns of up to 20 ms), so that timers, deferred
+// reports and the views' repaints run.
+inline void Settle(const char* what = "the window to settle")
+{
+    const test::Waiting waiting(what);
+    for (int i = 0; i < 10; ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// The window as the X server shows it (a widget grab does not compose the views' frames).
+inline QImage WindowPicture(QWidget& window)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen != nullptr ? screen->grabWindow(window.winId()).toImage() : window.grab().toImage();
 }
 
 class GlTestWidget : public QOpenGLWidget, protected QOpenGLFunctions

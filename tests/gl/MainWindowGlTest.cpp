@@ -41,7 +41,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QScreen>
 #include <QTest>
 #include <QUndoStack>
 
@@ -102,19 +101,8 @@ std::map<std::string, std::string> PanelValues(BoundPropertiesGrid* panel)
     return ::testing::AssertionFailure() << "changed:" << differing;
 }
 
-// Turns the event loop a while, so that timers and deferred reports run.
-void Settle()
-{
-    const test::Waiting waiting("the window to settle");
-    for (int i = 0; i < 10; ++i)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
-QImage WindowPicture(QWidget& window)
-{
-    QScreen* screen = QGuiApplication::primaryScreen();
-    return screen != nullptr ? screen->grabWindow(window.winId()).toImage() : window.grab().toImage();
-}
+using gl_test::Settle;
+using gl_test::WindowPicture;
 
 class MainWindowGlTest : public project_test::ProjectFixture
 {

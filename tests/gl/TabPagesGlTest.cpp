@@ -45,7 +45,6 @@
 #include <QApplication>
 #include <QLocale>
 #include <QPlainTextEdit>
-#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -69,9 +68,7 @@ constexpr double kFieldLevel = 100.0;
     page.show();
     QApplication::setActiveWindow(&page);
     const ::testing::AssertionResult exposed = test::ShowExposed(page, 5000);
-    const test::Waiting waiting("the views to paint");
-    for (int i = 0; i < 10; ++i)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    gl_test::Settle("the views to paint");
     return exposed;
 }
 
@@ -103,12 +100,7 @@ QImage GrabView(view::VenueView3D* view)
     return ::testing::AssertionSuccess();
 }
 
-// The window as the X server shows it (a widget grab does not compose the views' frames).
-QImage WindowPicture(QWidget& page)
-{
-    QScreen* screen = QGuiApplication::primaryScreen();
-    return screen != nullptr ? screen->grabWindow(page.winId()).toImage() : page.grab().toImage();
-}
+using gl_test::WindowPicture;
 
 int Gray(const QColor& c)
 {
@@ -210,8 +202,7 @@ SplAdapter::Pairing PairingOf(const SplAdapter& spl, const std::shared_ptr<Node>
 // The window as the X server shows it once the views' latest frames have reached it.
 QImage SettledWindowPicture(QWidget& page)
 {
-    for (int i = 0; i < 10; ++i)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    gl_test::Settle("the views' latest frames");
     return WindowPicture(page);
 }
 

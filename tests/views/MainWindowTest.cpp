@@ -554,19 +554,13 @@ void Keys(QKeySequence::StandardKey key)
     QTest::keySequence(focused, QKeySequence(key));
 }
 
-std::shared_ptr<QuadNode> FirstSurface()
+// The first item of the type in the project's venue.
+template <typename T>
+std::shared_ptr<T> First()
 {
     for (const auto& child : ProjectDefinition::instance()->venue()->root()->children())
-        if (auto quad = std::dynamic_pointer_cast<QuadNode>(child))
-            return quad;
-    return nullptr;
-}
-
-std::shared_ptr<BeamSpeakerClusterNode> FirstArray()
-{
-    for (const auto& child : ProjectDefinition::instance()->venue()->root()->children())
-        if (auto array = std::dynamic_pointer_cast<BeamSpeakerClusterNode>(child))
-            return array;
+        if (auto item = std::dynamic_pointer_cast<T>(child))
+            return item;
     return nullptr;
 }
 
@@ -574,10 +568,10 @@ std::shared_ptr<BeamSpeakerClusterNode> FirstArray()
 QString Held(const TypedField& field)
 {
     if (field.page == 1) {
-        const auto surface = FirstSurface();
+        const auto surface = First<QuadNode>();
         return surface ? QString::number((surface->p1() - surface->p4()).Length()) : QString();
     }
-    const auto array = FirstArray();
+    const auto array = First<BeamSpeakerClusterNode>();
     return array ? QString::fromStdString(array->userNote()) : QString();
 }
 
@@ -629,7 +623,8 @@ TEST_F(MainWindowTest, TypingNotYetCommittedIsSavedAndSeenByTheSaveQuestion)
         window->setTabIndex(field.page);
         ModelAdapter* adapter = field.page == 1 ? static_cast<ModelAdapter*>(window->venueTab()->adapter())
                                                 : window->speakerTab()->adapter();
-        const std::shared_ptr<Node> node = field.page == 1 ? std::shared_ptr<Node>(FirstSurface()) : FirstArray();
+        const std::shared_ptr<Node> node =
+            field.page == 1 ? std::shared_ptr<Node>(First<QuadNode>()) : First<BeamSpeakerClusterNode>();
         ASSERT_TRUE(node);
         adapter->ChangeEntitySelection(true, {adapter->FirstEntity(node->id())}, true, false);
         BindableProperty* property = field.page == 1 ? window->venueTab()->surfacePanel()->findProperty(field.name)

@@ -267,12 +267,13 @@ void SplAdapter::ProcessSurface(NodeAction action, std::shared_ptr<Node> node, b
     // moved, reshaped or lifted shows its plain fill until the levels of its new grid
     // come, never the old map at the old place.
     const math::Mat4& transform = quad->transform();
-    const QuadPoints outline{transform.TransformPoint(lifted(quad->p1())), transform.TransformPoint(lifted(quad->p2())),
-                             transform.TransformPoint(lifted(quad->p3())), transform.TransformPoint(lifted(quad->p4()))};
+    const QuadPoints corners{lifted(quad->p1()), lifted(quad->p2()), lifted(quad->p3()), lifted(quad->p4())};
+    const QuadPoints outline{transform.TransformPoint(corners.p1), transform.TransformPoint(corners.p2),
+                             transform.TransformPoint(corners.p3), transform.TransformPoint(corners.p4)};
     if (pairing->QuadChangedTestAndSet(outline) && request == ChangeNode)
         pairing->ClearEntity();
-    EnqueueTesselation(pairing, Settings()->splResolution(), transform, request, notify, lifted(quad->p1()),
-                       lifted(quad->p2()), lifted(quad->p3()), lifted(quad->p4()));
+    EnqueueTesselation(pairing, Settings()->splResolution(), transform, request, notify, corners.p1, corners.p2,
+                       corners.p3, corners.p4);
     if (m_autoCalculate)
         TesselateAllSpeakers();
     HandleEntityVisibilities(nullptr);
