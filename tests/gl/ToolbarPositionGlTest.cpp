@@ -4,22 +4,13 @@
 // inside the strip and the window, at the window's least size and larger, and the
 // toolbar above the plan view shows none of them. Screenshots are kept
 // (HALVARD_SCREENSHOT_DIR).
-#include "GlTestWidget.h"
-#include "data/Nodes/SampleCatalogueSupport.h"
-#include "support/ProjectFixture.h"
-#include "support/UiTestFixture.h"
+#include "MainWindowFixture.h"
 
 #include "src/data/Settings/AppSettings.h"
-#include "src/views/Adapters/AppThemeAdapter.h"
-#include "src/views/Adapters/ToolbarPositionAdapter.h"
 #include "src/views/GridControl/PropertyFieldId.h"
-#include "src/views/MainWindow.h"
-#include "src/views/TabToolBarWidget.h"
 #include "src/views/Tabs/Speaker/SpeakerAnalysisTab.h"
 #include "src/views/Tabs/Venue/VenueTab.h"
 
-#include <QAbstractButton>
-#include <QApplication>
 #include <QFrame>
 
 #include <gtest/gtest.h>
@@ -27,18 +18,14 @@
 namespace orvale {
 namespace {
 
-using gl_test::Settle;
 using gl_test::WindowPicture;
 
-class ToolbarPositionGlTest : public project_test::ProjectFixture
+class ToolbarPositionGlTest : public gl_test::MainWindowFixture
 {
 protected:
     void SetUp() override
     {
-        ProjectFixture::SetUp();
-        ASSERT_TRUE(nodes_test::LoadSampleCatalogue());
-        test::UseStartupLocaleAndDefaultSettings();
-        m_font = QApplication::font();
+        MainWindowFixture::SetUp();
         writeSettings("<Settings>\n"
                       "    <UI>\n"
                       "        <ToolbarPosition>Right</ToolbarPosition>\n"
@@ -47,39 +34,14 @@ protected:
                       "</Settings>\n");
         AppSettings::Instance()->Load();
         ASSERT_EQ(AppSettings::Instance()->GetUiSettings()->getToolbarPosition(), UiTypes::Right);
-
-        // As start-up builds the window: listeners registered by the window, then every
-        // listener told the theme and the toolbar position once.
-        AppThemeAdapter::instance()->configure(qApp);
-        window = std::make_unique<MainWindow>(nullptr);
-        AppThemeAdapter::instance()->handleThemeChanged();
-        ToolbarPositionAdapter::instance()->handlePositionChanged();
-        ASSERT_TRUE(test::ShowExposed(*window, 5000));
-        QApplication::setActiveWindow(window.get());
-        Settle();
+        ASSERT_NO_FATAL_FAILURE(StartWindow(QString(), QSize(1366, 768)));
     }
 
     void TearDown() override
     {
-        window.reset();
         AppSettings::Instance()->GetUiSettings()->setToolbarPosition(UiTypes::Top);
-        AppThemeAdapter::instance()->unconfigure();
-        qApp->setStyleSheet(QString());
-        QApplication::setFont(m_font);
-        ProjectFixture::TearDown();
+        MainWindowFixture::TearDown();
     }
-
-    // The tab chosen on the tab bar.
-    void ChooseTab(const char* tabButton) const
-    {
-        auto* button = window->tabBar()->getWidget()->findChild<QAbstractButton*>(QString::fromLatin1(tabButton));
-        ASSERT_NE(button, nullptr) << tabButton;
-        button->click();
-        Settle();
-    }
-
-    std::unique_ptr<MainWindow> window;
-    QFont m_font;
 };
 
 TEST_F(ToolbarPositionGlTest, BothTabsShowTheirButtonsInTheRightStrip)
@@ -98,7 +60,7 @@ TEST_F(ToolbarPositionGlTest, BothTabsShowTheirButtonsInTheRightStrip)
     for (const QSize size : {QSize(1366, 768), QSize(1600, 900), QSize(1920, 1080)})
     {
         window->resize(size);
-        Settle();
+        gl_test::Settle();
         for (const Tab& tab : tabs)
         {
             SCOPED_TRACE(testing::Message() << tab.toolbarPrefix << " tab, window " << size.width() << " x "
