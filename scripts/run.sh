@@ -19,13 +19,10 @@ case $platform in
     xcb*) [ -n "${DISPLAY:-}" ] || { echo "No display to show Halvard on (DISPLAY is not set); $virtual" >&2; exit 1; } ;;
 esac
 
-build=${HALVARD_BUILD_DIR:-build}
-if [ -z "${HALVARD_BUILD_DIR:-}" ]; then
-    bash scripts/setup-deps.sh >/dev/null
-fi
-
 # The display must also answer, not just be named: a DISPLAY that leads nowhere would
-# otherwise fail only when the application starts, after the build.
+# otherwise fail only when the application starts, after the set-up and the build. The
+# check comes before the set-up; the one package it needs, when missing, is installed
+# alone first.
 case $platform in
     wayland*)
         socket=$WAYLAND_DISPLAY
@@ -36,6 +33,9 @@ case $platform in
         fi
         ;;
     xcb*)
+        if ! command -v xdpyinfo >/dev/null && [ -z "${HALVARD_BUILD_DIR:-}" ]; then
+            bash scripts/setup-deps.sh x11-utils >/dev/null
+        fi
         if ! command -v xdpyinfo >/dev/null; then
             echo "xdpyinfo (Debian package x11-utils) is missing: run bash scripts/setup-deps.sh" >&2
             exit 1
@@ -47,7 +47,9 @@ case $platform in
         ;;
 esac
 
+build=${HALVARD_BUILD_DIR:-build}
 if [ -z "${HALVARD_BUILD_DIR:-}" ]; then
+    bash scripts/setup-deps.sh >/dev/null
     # Built with the test command's toolchain (clang and Ninja); the application and the
     # sample catalogue it starts on, not the benchmarks.
     bash scripts/configure.sh build -DCMAKE_BUILD_TYPE=Release -DHALVARD_BUILD_TESTS=OFF >/dev/null

@@ -2,7 +2,9 @@
 # Installs what building Halvard needs on Debian 12 (run as root; clang and its runtime
 # libraries compile the test command's sanitizer and fuzz builds, Ninja runs them, lld
 # links) and unpacks JUCE's core module into .deps/ of the checkout. Does nothing that is
-# already done.
+# already done. With Debian package names as arguments it installs those of them that
+# are missing and nothing else (the run command so installs its display check's package
+# before the rest).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -13,6 +15,10 @@ packages=(build-essential cmake pkg-config
           libgtest-dev libgmock-dev libbenchmark-dev libhwy-dev locales
           x11-utils x11-apps netpbm
           clang libclang-rt-dev lld ninja-build)
+
+if [ $# -gt 0 ]; then
+    packages=("$@")
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -25,6 +31,8 @@ if [ ${#missing[@]} -gt 0 ]; then
     updated=1
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+
+[ $# -eq 0 ] || exit 0
 
 juce_dir="$here/.deps/juce-$JUCE_DEB_VERSION"
 if [ ! -f "$juce_dir/usr/share/juce/modules/juce_core/juce_core.cpp" ]; then

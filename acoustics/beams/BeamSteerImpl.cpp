@@ -133,10 +133,14 @@ void BeamSteerImpl::setBeamGain(double gainDb)
     if (std::isnan(gainDb))
         return;
     const double clamped = std::clamp(gainDb, getMinBeamGain(), getMaxBeamGain());
-    if (math::IsEqual(clamped, m_beamGain))
-        return;
+    // The gain is kept as given, to the last bit and with the sign of a zero, so that a
+    // gain read from a project reads back and saves again as it was written (a -0 read
+    // into a new beam's 0 included); a change within the tolerant comparison is no
+    // change to the beam and recalculates nothing.
+    const double previous = m_beamGain;
     m_beamGain = clamped;
-    onPropChange(PropChange::ChangeType::BeamChanged);
+    if (!math::IsEqual(clamped, previous))
+        onPropChange(PropChange::ChangeType::BeamChanged);
 }
 
 double BeamSteerImpl::getArrayEqGain() const

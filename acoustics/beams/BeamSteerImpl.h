@@ -40,7 +40,8 @@ public:
     BeamAlgorithm getAlgorithm() const override;
     void calculateBeam() override = 0;
     double getBeamGain() const override;
-    // Clamps to -10 ... +10 dB; a changed gain recalculates the beam. NaN is ignored.
+    // Clamps to -10 ... +10 dB and keeps the value bit for bit; a gain changed by the
+    // tolerant comparison recalculates the beam. NaN is ignored.
     void setBeamGain(double gainDb) override;
     double getMinBeamGain() const override { return -10.0; }
     double getMaxBeamGain() const override { return 10.0; }

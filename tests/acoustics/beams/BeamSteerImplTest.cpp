@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 using namespace beamtest;
@@ -89,6 +90,16 @@ TEST(BeamSteerImplTest, BeamGainIsClampedAndOnlyAChangeRecalculates)
     beam.setBeamGain(std::numeric_limits<double>::quiet_NaN());
     EXPECT_EQ(beam.getBeamGain(), -10.0);
     EXPECT_EQ(beam.calculations, 2);
+
+    // A gain is kept as given, a zero with its sign, also where the tolerant comparison
+    // sees no change and nothing is recalculated.
+    beam.setBeamGain(0.0);
+    EXPECT_EQ(beam.calculations, 3);
+    beam.setBeamGain(-0.0);
+    EXPECT_TRUE(std::signbit(beam.getBeamGain()));
+    beam.setBeamGain(1e-300);
+    EXPECT_EQ(beam.getBeamGain(), 1e-300);
+    EXPECT_EQ(beam.calculations, 3);
     beam.removeListener(&listener);
 }
 

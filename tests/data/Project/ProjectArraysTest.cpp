@@ -335,6 +335,44 @@ TEST_F(ProjectFixture, BeamSettingsComeBackAsSetAndASecondSaveWritesTheSameFile)
     }
 }
 
+// A project file whose array holds -0 for its numbers (beam gains among them) opens with
+// those zeros and saves them again as -0: a value loads as saved, sign of zero included.
+TEST_F(ProjectFixture, ZerosInAFileKeepTheirSign)
+{
+    REQUIRE_SAMPLE_CATALOGUE();
+    root()->AddChild(ShapedArray("Left", 2, 2, Algorithm::AsymmetricalSteer));
+    const QString file = path("zeros.at");
+    ASSERT_TRUE(document()->Save(file));
+    const auto array = [](const QDomDocument& xml) {
+        return xml.documentElement()
+            .firstChildElement("Venue")
+            .firstChildElement()
+            .firstChildElement("Children")
+            .firstChildElement("BeamSpeakerClusterNode");
+    };
+    const QStringList keys = {"ClusterGain", "ClusterDelay", "ZRotation",     "Pitch",
+                              "Gain0",       "Gain1",        "TopRearAngle0", "BottomFrontAngle1"};
+    QDomDocument xml = ReadXml(file);
+    for (const QString& key : keys)
+    {
+        QDomElement element = array(xml).firstChildElement(key);
+        ASSERT_FALSE(element.isNull()) << key.toStdString();
+        element.firstChild().setNodeValue("-0");
+    }
+    ASSERT_TRUE(WriteXml(file, xml));
+
+    ASSERT_TRUE(document()->Load(file));
+    auto loaded = std::dynamic_pointer_cast<BeamSpeakerClusterNode>(root()->children().at(0));
+    ASSERT_TRUE(loaded);
+    EXPECT_TRUE(std::signbit(loaded->gain(0)));
+    EXPECT_TRUE(std::signbit(loaded->gain(1)));
+    EXPECT_TRUE(std::signbit(loaded->clusterGain()));
+    ASSERT_TRUE(document()->Save(file));
+    const QDomDocument again = ReadXml(file);
+    for (const QString& key : keys)
+        EXPECT_EQ(array(again).firstChildElement(key).text().toStdString(), "-0") << key.toStdString();
+}
+
 namespace {
 
 // Evenly spread values in [0, 1): the fractional parts of k times the golden ratio.
@@ -351,14 +389,22 @@ struct SetterCalls
     std::function<void(BeamSpeakerClusterNode&)> calls;
 };
 
-// Sequences of setter calls on an array of two beams: the pairs of a short aiming
+// Sequences of setter calls on an array of two beams: every number setter given -0
+// after another value (a zero comes back with its sign), the pairs of a short aiming
 // distance followed by a steering or a spreading, and runs of calls in orders of
 // their own with the aiming distances of real venues (5 to 40 m), every algorithm,
 // the beam and cluster gains and the cluster delay among them.
 std::vector<SetterCalls> SetterSequences()
 {
     using Array = BeamSpeakerClusterNode;
-    std::vector<SetterCalls> sequences;
+    std::vector<SetterCalls> sequences = {
+        {"beam gain -0", 2, [](Array& a) { a.setGain(0, 3.0); a.setGain(0, -0.0); a.setGain(1, -0.0); }},
+        {"cluster gain -0", 2, [](Array& a) { a.setClusterGain(-3.0); a.setClusterGain(-0.0); }},
+        {"cluster delay -0", 2, [](Array& a) { a.setDelay(5.0); a.setDelay(-0.0); }},
+        {"rotation and pitch -0", 2, [](Array& a) { a.setZRotation(0.5); a.setZRotation(-0.0); a.setPitch(0.1); a.setPitch(-0.0); }},
+        {"aiming angles -0", 2, [](Array& a) { a.setTopRearValues(0, 0.2, 12.0); a.setTopRearValues(0, -0.0, 12.0); a.setBottomFrontValues(1, -0.2, 6.0); a.setBottomFrontValues(1, -0.0, 6.0); }},
+        {"steering and spreading -0", 2, [](Array& a) { a.setSteering(0, 0.1); a.setSteering(0, -0.0); a.setSpreading(1, 0.2); a.setSpreading(1, -0.0); }},
+    };
     for (int i = 1; i <= 15; i += 2)
     {
         for (int j = 0; j < 15; j += 3)

@@ -176,8 +176,10 @@ struct VenueTab::Form
 
         rightToolbarContainerFrame = TabUtil::newFrame(page, "rightToolbarContainerFrame");
         rightToolbarContainerFrame->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+        // At least 60 pixels, and as wide as its toolbar with the margins it is placed with
+        // needs (as the speakers tab's strip): a strip held at 60 pixels would push the
+        // buttons past its right edge, out of the window.
         rightToolbarContainerFrame->setMinimumWidth(60);
-        rightToolbarContainerFrame->setMaximumWidth(60);
         horizontalLayout->addWidget(rightToolbarContainerFrame);
 
         retranslateUi(page);
