@@ -81,12 +81,17 @@ QString ProjectFolder(const QString& fileName)
     return fileName.isEmpty() ? DocumentsLocation() : QFileInfo(fileName).absolutePath();
 }
 
-// Typing not yet committed in the focused field belongs to the project before a command
-// saves it or asks whether to: the field commits it as Return would (text it cannot read
-// commits nothing) and keeps the focus.
+// Typing not yet committed in the focused editor belongs to the project before a command
+// saves it or asks whether to: a field commits it as Return would (text it cannot read
+// commits nothing) and keeps the focus; a name typed in an item list is committed as
+// Return commits it there.
 void CommitFocusedField()
 {
     for (QWidget* widget = QApplication::focusWidget(); widget != nullptr; widget = widget->parentWidget()) {
+        if (auto* list = qobject_cast<EntitySelectionControl*>(widget)) {
+            list->commitNameEdit();
+            return;
+        }
         auto* editor = dynamic_cast<IBindablePropertyImpl*>(widget);
         if (editor == nullptr)
             continue;

@@ -7,12 +7,8 @@
 // either. The SPL panel's frequency box shows the frequency the project holds after a
 // bandwidth picked from its list, an undo, a redo and a load. Screenshots are kept
 // (HALVARD_SCREENSHOT_DIR).
-#include "GlTestWidget.h"
-#include "data/Nodes/ArrayNodesTestSupport.h"
-#include "data/Nodes/SampleCatalogueSupport.h"
+#include "MainWindowGlFixture.h"
 #include "support/ListPick.h"
-#include "support/ProjectFixture.h"
-#include "support/UiTestFixture.h"
 
 #include "src/data/Nodes/BeamSpeakerClusterNode.h"
 #include "src/data/Nodes/QuadNode.h"
@@ -46,7 +42,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -77,8 +72,8 @@ std::map<std::string, std::string> PanelValues(BoundPropertiesGrid* panel)
     return values;
 }
 
-// The fields whose values differ, numbers compared to a billionth of a unit (a unit
-// switch converts at full precision, not to the last bit).
+// The fields whose values differ. Numbers are compared to the last bit: a unit switch
+// changes only what a field shows (a number's text is its shortest exact form).
 ::testing::AssertionResult SameValues(const std::map<std::string, std::string>& after,
                                       const std::map<std::string, std::string>& before)
 {
@@ -86,12 +81,7 @@ std::map<std::string, std::string> PanelValues(BoundPropertiesGrid* panel)
     for (const auto& [name, value] : before) {
         const auto found = after.find(name);
         const std::string now = found != after.end() ? found->second : std::string("(none)");
-        bool numbers = false;
-        bool number = false;
-        const double a = QString::fromStdString(value).toDouble(&numbers);
-        const double b = QString::fromStdString(now).toDouble(&number);
-        const bool same = numbers && number ? std::abs(a - b) <= 1e-9 * std::max(1.0, std::abs(a)) : value == now;
-        if (!same)
+        if (value != now)
             differing += " " + name + " " + value + " -> " + now;
     }
     if (after.size() != before.size())
@@ -104,55 +94,20 @@ std::map<std::string, std::string> PanelValues(BoundPropertiesGrid* panel)
 using gl_test::Settle;
 using gl_test::WindowPicture;
 
-class MainWindowGlTest : public project_test::ProjectFixture
+class MainWindowGlTest : public gl_test::MainWindowGlFixture
 {
 protected:
     void SetUp() override
     {
-        ProjectFixture::SetUp();
-        ASSERT_TRUE(nodes_test::LoadSampleCatalogue());
-        test::UseStartupLocaleAndDefaultSettings();
-        m_font = QApplication::font();
-        MainWindow::choosers().warning = [this](const QString& text, const QString&) { warnings << text; };
+        MainWindowGlFixture::SetUp();
         MainWindow::choosers().saveQuestion = [] { return QMessageBox::Discard; };
-
-        // The project as a file, opened the way start-up opens one.
-        auto floor = std::make_shared<QuadNode>("Floor", Vec3(0, 4, 0), Vec3(12, 4, 0), Vec3(12, -4, 0),
-                                                Vec3(0, -4, 0), QColor("#336699"), 1.2, 0.0);
-        root()->AddChild(floor);
-        auto array = nodes_test::NewArray("Array", 3);
-        array->setNumBeams(2);
-        array->setTransform(math::Mat4::Translation(Vec3(-2, 1.234, 4)) * array->transform());
-        root()->AddChild(array);
         file = path("look.at");
-        ASSERT_TRUE(document()->Save(file));
-        project_test::ResetDocument();
-
-        AppThemeAdapter::instance()->configure(qApp);
-        window = std::make_unique<MainWindow>(nullptr);
-        ASSERT_TRUE(window->loadFile(file));
-        AppThemeAdapter::instance()->handleThemeChanged();
-        ToolbarPositionAdapter::instance()->handlePositionChanged();
-        window->resize(1600, 960);
-        ASSERT_TRUE(test::ShowExposed(*window, 5000));
-        QApplication::setActiveWindow(window.get());
-        Settle();
+        WriteProject(file);
+        OpenWindow(file);
+        if (HasFatalFailure())
+            return;
         ASSERT_FALSE(document()->fileModified());
         ASSERT_EQ(stack()->count(), 0);
-    }
-
-    void TearDown() override
-    {
-        if (window) {
-            window->settingsPage()->hide();
-            window->hide();
-            window.reset();
-        }
-        MainWindow::choosers() = MainWindow::Choosers();
-        AppThemeAdapter::instance()->unconfigure();
-        qApp->setStyleSheet(QString());
-        QApplication::setFont(m_font);
-        ProjectFixture::TearDown();
     }
 
     static QUndoStack* stack() { return CommandProcessor::Instance()->GetUndoStack(); }
@@ -255,19 +210,7 @@ protected:
         EXPECT_TRUE(warnings.isEmpty()) << warnings.join("; ").toStdString();
     }
 
-    // The tab chosen on the tab bar.
-    void ChooseTab(const char* tabButton) const
-    {
-        auto* button = window->tabBar()->getWidget()->findChild<QAbstractButton*>(QString::fromLatin1(tabButton));
-        ASSERT_NE(button, nullptr) << tabButton;
-        button->click();
-        Settle();
-    }
-
-    std::unique_ptr<MainWindow> window;
     QString file;
-    QStringList warnings;
-    QFont m_font;
 };
 
 TEST_F(MainWindowGlTest, SettingsLeaveTheSelectedArrayAsItWas)
@@ -282,7 +225,8 @@ TEST_F(MainWindowGlTest, SettingsLeaveTheSelectedArrayAsItWas)
     EXPECT_EQ(array->numBeams(), 2u);
 
     // In feet, after the switch, an edit of X takes Y and the height back from the panel:
-    // they stay where they were (1.234 m was not turned into the 1.23 m shown).
+    // they stay where they were, to the last bit (1.234 m was not turned into the 1.23 m
+    // shown).
     AppSettings::Instance()->GetUnitSettings()->setMeasurementUnits(UnitSettings::Imperial);
     Settle();
     const Vec3 before = array->transform().TransformPoint(Vec3());
@@ -291,8 +235,8 @@ TEST_F(MainWindowGlTest, SettingsLeaveTheSelectedArrayAsItWas)
     ASSERT_EQ(stack()->count(), 1);
     const Vec3 after = array->transform().TransformPoint(Vec3());
     EXPECT_GT(std::abs(after.x - before.x), 1.0);
-    EXPECT_NEAR(after.y, before.y, 1e-9);
-    EXPECT_NEAR(after.z, before.z, 1e-9);
+    EXPECT_EQ(after.y, before.y);
+    EXPECT_EQ(after.z, before.z);
 }
 
 TEST_F(MainWindowGlTest, SettingsLeaveTheSelectedSurfaceAsItWas)

@@ -412,6 +412,17 @@ QString EntitySelectionControl::formatSelectionColor(QString color)
     return QStringLiteral("QWidget{ background-color: %1; }").arg(color);
 }
 
+void EntitySelectionControl::commitNameEdit()
+{
+    if (state() != QAbstractItemView::EditingState)
+        return;
+    QWidget* editor = indexWidget(currentIndex());
+    if (editor == nullptr)
+        return;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::SubmitModelCache);
+}
+
 EntitySelectionControl::Id EntitySelectionControl::targetId() const
 {
     return m_activeId != kNoId ? m_activeId : m_previousId;
