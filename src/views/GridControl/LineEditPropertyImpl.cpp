@@ -370,7 +370,8 @@ void LineEditPropertyImpl::onReturnPressed()
         return;
     }
     // Commit through a focus cycle; the field then stays focused with its text selected.
-    // One cycle per press, also when the edit announces the press as well.
+    // Presses that come before the cycle has run (a held key's repeats, keys typed by a
+    // tool) share it: the listener hears one commit, not a focus loss and gain per press.
     if (m_returnPending)
         return;
     m_returnPending = true;
