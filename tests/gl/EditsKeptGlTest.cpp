@@ -4,7 +4,8 @@
 // every command that saves it or asks whether to. An array's position typed in metres
 // stays the same number, bit for bit, through switches of the measurement units and a
 // following edit of another field. Screenshots are kept (HALVARD_SCREENSHOT_DIR).
-#include "MainWindowGlFixture.h"
+#include "MainWindowFixture.h"
+#include "data/Nodes/ArrayNodesTestSupport.h"
 
 #include "src/data/Nodes/BeamSpeakerClusterNode.h"
 #include "src/data/Nodes/QuadNode.h"
@@ -40,13 +41,14 @@ using gl_test::Settle;
 using gl_test::WindowPicture;
 using math::Vec3;
 
-class EditsKeptGlTest : public gl_test::MainWindowGlFixture
+class EditsKeptGlTest : public gl_test::MainWindowFixture
 {
 protected:
     void SetUp() override
     {
-        MainWindowGlFixture::SetUp();
+        MainWindowFixture::SetUp();
         MainWindow::Choosers& choosers = MainWindow::choosers();
+        choosers.warning = [this](const QString& text, const QString&) { warnings << text; };
         choosers.saveQuestion = [this] {
             ++questions;
             return QMessageBox::Cancel;
@@ -57,17 +59,30 @@ protected:
         choosers.folder = [this](const QString&, const QString&) { return path("export"); };
         ASSERT_TRUE(QDir().mkpath(path("export")));
         file = path("project.at");
-        WriteProject(path("template.at"));
+
+        // The floor and the array, saved as the project every case opens anew.
+        root()->AddChild(std::make_shared<QuadNode>("Floor", Vec3(0, 4, 0), Vec3(12, 4, 0), Vec3(12, -4, 0),
+                                                    Vec3(0, -4, 0), QColor("#336699"), 1.2, 0.0));
+        auto array = nodes_test::NewArray("Array", 3);
+        array->setTransform(math::Mat4::Translation(Vec3(-2, 1.234, 4)) * array->transform());
+        root()->AddChild(array);
+        ASSERT_TRUE(document()->Save(path("template.at")));
+        project_test::ResetDocument();
     }
 
-    // A new window showing the project as saved at first, on the tab.
+    // A new window, shown and active, holding the project as saved at first, on the tab.
     void OpenOnTab(const char* tabButton)
     {
+        if (window) {
+            window->hide();
+            window.reset();
+        }
         QFile::remove(file);
         ASSERT_TRUE(QFile::copy(path("template.at"), file));
-        OpenWindow(file);
-        if (HasFatalFailure())
-            return;
+        ASSERT_NO_FATAL_FAILURE(StartWindow(file, QSize(1600, 960)));
+        window->activateWindow();
+        QApplication::setActiveWindow(window.get());
+        ASSERT_EQ(QApplication::activeWindow(), window.get());
         ChooseTab(tabButton);
         ASSERT_FALSE(document()->fileModified());
         questions = 0;
@@ -157,6 +172,7 @@ protected:
     QString file;
     QString nextFile;
     int questions = 0;
+    QStringList warnings;
 };
 
 void Keys(const QKeySequence& keys)

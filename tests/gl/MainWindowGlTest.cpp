@@ -7,8 +7,12 @@
 // either. The SPL panel's frequency box shows the frequency the project holds after a
 // bandwidth picked from its list, an undo, a redo and a load. Screenshots are kept
 // (HALVARD_SCREENSHOT_DIR).
-#include "MainWindowGlFixture.h"
+#include "MainWindowFixture.h"
+#include "data/Nodes/ArrayNodesTestSupport.h"
+#include "data/Nodes/SampleCatalogueSupport.h"
 #include "support/ListPick.h"
+#include "support/ProjectFixture.h"
+#include "support/UiTestFixture.h"
 
 #include "src/data/Nodes/BeamSpeakerClusterNode.h"
 #include "src/data/Nodes/QuadNode.h"
@@ -42,6 +46,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -94,18 +99,28 @@ std::map<std::string, std::string> PanelValues(BoundPropertiesGrid* panel)
 using gl_test::Settle;
 using gl_test::WindowPicture;
 
-class MainWindowGlTest : public gl_test::MainWindowGlFixture
+class MainWindowGlTest : public gl_test::MainWindowFixture
 {
 protected:
     void SetUp() override
     {
-        MainWindowGlFixture::SetUp();
+        MainWindowFixture::SetUp();
+        MainWindow::choosers().warning = [this](const QString& text, const QString&) { warnings << text; };
         MainWindow::choosers().saveQuestion = [] { return QMessageBox::Discard; };
+
+        // The project as a file, opened the way start-up opens one.
+        auto floor = std::make_shared<QuadNode>("Floor", Vec3(0, 4, 0), Vec3(12, 4, 0), Vec3(12, -4, 0),
+                                                Vec3(0, -4, 0), QColor("#336699"), 1.2, 0.0);
+        root()->AddChild(floor);
+        auto array = nodes_test::NewArray("Array", 3);
+        array->setNumBeams(2);
+        array->setTransform(math::Mat4::Translation(Vec3(-2, 1.234, 4)) * array->transform());
+        root()->AddChild(array);
         file = path("look.at");
-        WriteProject(file);
-        OpenWindow(file);
-        if (HasFatalFailure())
-            return;
+        ASSERT_TRUE(document()->Save(file));
+        project_test::ResetDocument();
+
+        ASSERT_NO_FATAL_FAILURE(StartWindow(file, QSize(1600, 960)));
         ASSERT_FALSE(document()->fileModified());
         ASSERT_EQ(stack()->count(), 0);
     }
@@ -211,6 +226,7 @@ protected:
     }
 
     QString file;
+    QStringList warnings;
 };
 
 TEST_F(MainWindowGlTest, SettingsLeaveTheSelectedArrayAsItWas)
