@@ -183,9 +183,10 @@ void Keys(const QKeySequence& keys)
 }
 
 // Venue or speakers tab: the surface's or the array's name double-clicked in the list, a
-// new name typed without Return, then a command. Save, Save As and the export take the
-// new name (the saved file holds it, the title is clean); every command that asks first
-// (answered Cancel) asks because the project holds the new name.
+// new name typed without Return, then a command. Save and Save As write the new name (the
+// saved file holds it, the title is clean); the export takes it into the project, which it
+// leaves unsaved; every command that asks first (answered Cancel) asks, because the
+// project holds the new name.
 TEST_F(EditsKeptGlTest, ANameTypedInTheListReachesTheProjectBeforeEveryCommand)
 {
     struct Tab
