@@ -74,12 +74,24 @@ QString DocumentsLocation()
     return locations.isEmpty() ? QDir::homePath() : locations.first();
 }
 
-// Typing not yet committed in the focused field belongs to the project before a command
-// saves it or asks whether to: the field commits it as Return would (text it cannot read
-// commits nothing) and keeps the focus.
+// The folder the project's file dialogs start in: that of its file, or the documents
+// folder for a project not saved yet.
+QString ProjectFolder(const QString& fileName)
+{
+    return fileName.isEmpty() ? DocumentsLocation() : QFileInfo(fileName).absolutePath();
+}
+
+// Typing not yet committed in the focused editor belongs to the project before a command
+// saves it or asks whether to: a field commits it as Return would (text it cannot read
+// commits nothing) and keeps the focus; a name typed in an item list is committed as
+// Return commits it there.
 void CommitFocusedField()
 {
     for (QWidget* widget = QApplication::focusWidget(); widget != nullptr; widget = widget->parentWidget()) {
+        if (auto* list = qobject_cast<EntitySelectionControl*>(widget)) {
+            list->commitNameEdit();
+            return;
+        }
         auto* editor = dynamic_cast<IBindablePropertyImpl*>(widget);
         if (editor == nullptr)
             continue;
@@ -710,11 +722,11 @@ bool MainWindow::fileSaveAs()
 {
     CommitFocusedField();
     ProjectDefinition* project = ProjectDefinition::instance();
-    const QString start = project->fileName().isEmpty()
-                              ? DocumentsLocation() + QLatin1Char('/') + Tr("UntitledProject") + Tr(".at")
-                              : project->fileName();
-    const QString path = showProjectFileDialog(Tr("Save Project"), Tr("Project File (*.at)"), start,
-                                               Tr("UntitledProject") + Tr(".at"), 0);
+    // The project's own name is proposed; a new project is proposed as "UntitledProject.at".
+    const QString name = project->fileName().isEmpty() ? Tr("UntitledProject") + Tr(".at")
+                                                       : QFileInfo(project->fileName()).fileName();
+    const QString path = showProjectFileDialog(Tr("Save Project"), Tr("Project File (*.at)"),
+                                               ProjectFolder(project->fileName()), name, 0);
     if (path.isEmpty())
         return true;
     if (!project->Save(path)) {
@@ -728,14 +740,10 @@ bool MainWindow::exportEaseData()
 {
     CommitFocusedField();
     ProjectDefinition* project = ProjectDefinition::instance();
-    QString directory = DocumentsLocation();
-    QString baseName = Tr("UntitledProject");
-    if (!project->fileName().isEmpty()) {
-        const QFileInfo info(project->fileName());
-        directory = info.absolutePath();
-        baseName = info.fileName().section(QLatin1Char('.'), 0, 0);
-    }
-    const QString folder = showFolderDialog(Tr("Export EASE Configuration Files"), directory);
+    const QString baseName = project->fileName().isEmpty()
+                                 ? Tr("UntitledProject")
+                                 : QFileInfo(project->fileName()).fileName().section(QLatin1Char('.'), 0, 0);
+    const QString folder = showFolderDialog(Tr("Export EASE Configuration Files"), ProjectFolder(project->fileName()));
     if (folder.isEmpty())
         return true;
     if (!project->ExportEaseData(folder, baseName)) {

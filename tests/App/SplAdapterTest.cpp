@@ -585,7 +585,8 @@ TEST_F(SplAdapterResultsTest, ARangeInTheWrongOrderIsRefused)
     EXPECT_EQ(settings()->splHighValue(), 90.0);
 
     // An end outside the project's 36..132 dB is refused whole: the map keeps its colours
-    // and the colour bar its range, those of the range in force.
+    // and the colour bar its range, those of the range in force. Taken in part, 20..60
+    // would leave 70..60 in force.
     adapter->SetAutoAdjustRange(false);
     adapter->SetSplRange(70.0, 100.0);
     Deliver(chunk, 90.0);
@@ -596,7 +597,7 @@ TEST_F(SplAdapterResultsTest, ARangeInTheWrongOrderIsRefused)
     const QImage colours = layer->colorMapImage();
     ASSERT_FALSE(colours.isNull());
     for (const auto& [low, high] : {std::pair{20.0, 100.0}, std::pair{70.0, 140.0}, std::pair{35.9, 132.1},
-                                    std::pair{std::nan(""), 100.0}}) {
+                                    std::pair{std::nan(""), 100.0}, std::pair{20.0, 60.0}}) {
         adapter->SetSplRange(low, high);
         EXPECT_EQ(settings()->splLowValue(), 70.0) << low << ".." << high;
         EXPECT_EQ(settings()->splHighValue(), 100.0) << low << ".." << high;

@@ -53,6 +53,23 @@ protected:
     }
 };
 
+// A field shown in a window, its reports recorded, focused as a click focuses it.
+struct FocusedField
+{
+    explicit FocusedField(LineEditPropertyImpl* shown)
+        : field(shown)
+        , host(shown)
+    {
+        field->setPropertyEventListener(&recorder);
+        field->setBoundPropertyFocus(true);
+        Host::settle();
+    }
+
+    LineEditPropertyImpl* field;
+    EventRecorder recorder;
+    Host host;
+};
+
 const auto M = UnitSettings::Metric;
 const auto I = UnitSettings::Imperial;
 const auto C = UnitSettings::Celsius;
@@ -215,9 +232,9 @@ TEST_F(LineEditTest, ModelValuesThatAreNotFiniteNumbersAreRefused)
                              "'../../src/views/GridControl/LineEditPropertyImpl::onSetBoundValue()"));
 }
 
-// A unit switch converts the number the field holds, at full precision, so the field
-// keeps holding the model's value (panels read fields back when another one is edited);
-// only what the user is typing is converted as shown.
+// A unit switch changes only what the field shows: the field keeps holding the model's
+// value (panels read fields back when another one is edited); only what the user is
+// typing is converted as shown.
 TEST_F(LineEditTest, UnitSwitchesConvertTheHeldNumberAndKeepTheModelsValue)
 {
     auto field = std::unique_ptr<LineEditPropertyImpl>(makeField(Kind::Distance, 2));
@@ -227,10 +244,10 @@ TEST_F(LineEditTest, UnitSwitchesConvertTheHeldNumberAndKeepTheModelsValue)
     units()->setMeasurementUnits(UnitSettings::Imperial);
     EXPECT_EQ(shown(*field), "4.05"); // 1.234 / 0.3048 = 4.0486
     EXPECT_EQ(label(*field)->text(), "ft");
-    EXPECT_NEAR(field->boundValue().toDouble(), 1.234, 1e-12);
+    EXPECT_EQ(field->boundValue().toDouble(), 1.234);
     units()->setMeasurementUnits(UnitSettings::Metric);
     EXPECT_EQ(shown(*field), "1.23");
-    EXPECT_NEAR(field->boundValue().toDouble(), 1.234, 1e-12);
+    EXPECT_EQ(field->boundValue().toDouble(), 1.234);
     // Temperature fields follow only the temperature setting.
     auto temperature = std::unique_ptr<LineEditPropertyImpl>(makeField(Kind::Temperature, 1));
     temperature->setBoundValue(100.0, false);
@@ -239,7 +256,7 @@ TEST_F(LineEditTest, UnitSwitchesConvertTheHeldNumberAndKeepTheModelsValue)
     units()->setTemperatureUnits(UnitSettings::Fahrenheit);
     EXPECT_EQ(shown(*temperature), "212.0");
     units()->setTemperatureUnits(UnitSettings::Celsius);
-    EXPECT_NEAR(temperature->boundValue().toDouble(), 100.0, 1e-12);
+    EXPECT_EQ(temperature->boundValue().toDouble(), 100.0);
     EXPECT_TRUE(recorder.reports.empty());
 
     // Typed and not yet committed: the text is what is converted.
@@ -249,6 +266,63 @@ TEST_F(LineEditTest, UnitSwitchesConvertTheHeldNumberAndKeepTheModelsValue)
     units()->setMeasurementUnits(UnitSettings::Metric);
     EXPECT_EQ(shown(*field), "0.61"); // 2 * 0.3048 = 0.6096
     EXPECT_TRUE(recorder.reports.empty());
+}
+
+// Typed and committed, then the units switched there and back three times: the value in
+// force stays what was typed, to the last bit (15 m is 49.2126 ft, and 49.2126... ft back
+// is 14.999999999999998 m); only the text follows the units. In the other units, a focus
+// that comes and goes without typing leaves it as well: the six digits offered for
+// editing (49.2126 ft, 15.00000048 m) are not read back.
+TEST_F(LineEditTest, UnitSwitchesAndFocusWithoutTypingKeepTheValueInForceBitForBit)
+{
+    struct Case
+    {
+        Kind kind;
+        const char* typed;
+        double value;
+        const char* metric;
+        const char* imperial;
+    };
+    const Case cases[] = {
+        {Kind::Distance, "15", 15.0, "15.0", "49.2"},        // 15 / 0.3048 = 49.2126
+        {Kind::Distance, "-0.7", -0.7, "-0.7", "-2.3"},      // -0.7 / 0.3048 = -2.2966
+        {Kind::Weight, "10", 10.0, "10.0", "22.0"},          // 10 / 0.45359237 = 22.046
+        {Kind::Temperature, "21.3", 21.3, "21.3", "70.3"},   // 21.3 * 9/5 + 32 = 70.34
+    };
+    const auto other = [](bool imperial) {
+        auto* settings = AppSettings::Instance()->GetUnitSettings();
+        settings->setMeasurementUnits(imperial ? UnitSettings::Imperial : UnitSettings::Metric);
+        settings->setTemperatureUnits(imperial ? UnitSettings::Fahrenheit : UnitSettings::Celsius);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        other(false);
+        FocusedField focused(makeField(c.kind, 1));
+        LineEditPropertyImpl* field = focused.field;
+        const EventRecorder& recorder = focused.recorder;
+        QTest::keyClicks(field->getLineEditRef(), c.typed);
+        focused.host.other->setFocus();
+        ASSERT_EQ(recorder.kinds(), (std::vector<Event>{Event::FocusGained, Event::ValueChanged, Event::FocusLost}));
+        ASSERT_EQ(recorder.reports[1].value.toDouble(), c.value);
+        for (int round = 0; round < 3; ++round) {
+            other(true);
+            EXPECT_EQ(shown(*field), c.imperial);
+            EXPECT_EQ(field->boundValue().toDouble(), c.value);
+            other(false);
+            EXPECT_EQ(shown(*field), c.metric);
+            EXPECT_EQ(field->boundValue().toDouble(), c.value);
+        }
+        other(true);
+        field->setBoundPropertyFocus(true);
+        Host::settle();
+        focused.host.other->setFocus();
+        EXPECT_EQ(shown(*field), c.imperial);
+        EXPECT_EQ(field->boundValue().toDouble(), c.value);
+        other(false);
+        EXPECT_EQ(field->boundValue().toDouble(), c.value);
+        EXPECT_EQ(recorder.kinds(), (std::vector<Event>{Event::FocusGained, Event::ValueChanged, Event::FocusLost,
+                                                        Event::FocusGained, Event::FocusLost}));
+    }
 }
 
 TEST_F(LineEditTest, FocusInOffersSixSignificantDigitsAndOnlyEditsCommit)
@@ -323,6 +397,38 @@ TEST_F(LineEditTest, ReturnCommitsAndKeepsTheFieldFocused)
     EXPECT_EQ(text->getLineEditRef()->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
     EXPECT_EQ(text->getLineEditRef()->validator(), nullptr);
     EXPECT_TRUE(text->findChild<QLabel*>()->isHidden());
+}
+
+// Return pressed twice before the event loop turns (a held key's repeats, keys typed by
+// a tool) commits once: one report of the value, one focus cycle, and the field focused
+// again with its number selected; so does Return on text that does not read as a number.
+TEST_F(LineEditTest, ReturnPressedTwiceBeforeTheLoopTurnsCommitsOnce)
+{
+    struct Case
+    {
+        const char* typed;
+        std::vector<Event> reported;
+        const char* offered;
+    };
+    const Case cases[] = {
+        {"1.23456", {Event::FocusGained, Event::ValueChanged, Event::FocusLost, Event::FocusGained}, "1.23456"},
+        {"-", {Event::FocusGained, Event::FocusLost, Event::FocusGained}, "2.5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        auto* field = makeField(Kind::Distance, 2);
+        field->setBoundValue(2.5, false);
+        FocusedField focused(field);
+        QLineEdit* edit = field->getLineEditRef();
+        QTest::keyClicks(edit, c.typed);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QTest::keyClick(edit, Qt::Key_Return);
+        Host::settle();
+        EXPECT_EQ(focused.recorder.kinds(), c.reported);
+        EXPECT_TRUE(field->boundPropertyFocus());
+        EXPECT_EQ(edit->selectedText(), c.offered);
+        EXPECT_EQ(field->boundValue().toDouble(), QString(c.offered).toDouble());
+    }
 }
 
 TEST_F(LineEditTest, DisablingWithClearCommitsFirstThenEmptiesAndRefusesFocus)

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -273,6 +274,35 @@ TEST_F(EntityListTest, NameRules)
     EXPECT_TRUE(list->updatePropertyValue(7, "Entity_Name", "Pit"));
     ASSERT_EQ(adapter.changes.size(), 1u);
     EXPECT_EQ(adapter.changes[0].value, QVariant("Pit"));
+}
+
+// A name typed after a double-click, without Return, reaches the row and the adapter once
+// when the list is asked to commit it (as the window asks before saving), and the cell's
+// editor closes; with no name being typed the request does nothing.
+TEST_F(EntityListTest, ANameBeingTypedIsCommittedOnRequestAsReturnWould)
+{
+    list->commitNameEdit();
+    clickRow(0);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                       list->visualRect(list->model()->index(0, 1)).center());
+    settle();
+    const QPointer<QWidget> editor = QApplication::focusWidget();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->parentWidget(), list->viewport());
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, "Stage");
+    adapter.changes.clear();
+
+    list->commitNameEdit();
+    ASSERT_EQ(adapter.changes.size(), 1u);
+    EXPECT_EQ(adapter.changes[0].id, Id(7));
+    EXPECT_EQ(adapter.changes[0].name, "Entity_Name");
+    EXPECT_EQ(adapter.changes[0].type, PropertyValueType::String);
+    EXPECT_EQ(adapter.changes[0].value, QVariant("Stage"));
+    EXPECT_EQ(list->findRowData(Id(7))->name(), "Stage");
+    EXPECT_TRUE(editor.isNull() || editor->isHidden());
+    list->commitNameEdit();
+    EXPECT_EQ(adapter.changes.size(), 1u);
 }
 
 TEST_F(EntityListTest, ModelUpdatesAndThemes)

@@ -77,8 +77,8 @@ std::map<std::string, std::string> PanelValues(BoundPropertiesGrid* panel)
     return values;
 }
 
-// The fields whose values differ, numbers compared to a billionth of a unit (a unit
-// switch converts at full precision, not to the last bit).
+// The fields whose values differ. Numbers are compared to the last bit: a unit switch
+// changes only what a field shows (a number's text is its shortest exact form).
 ::testing::AssertionResult SameValues(const std::map<std::string, std::string>& after,
                                       const std::map<std::string, std::string>& before)
 {
@@ -86,12 +86,7 @@ std::map<std::string, std::string> PanelValues(BoundPropertiesGrid* panel)
     for (const auto& [name, value] : before) {
         const auto found = after.find(name);
         const std::string now = found != after.end() ? found->second : std::string("(none)");
-        bool numbers = false;
-        bool number = false;
-        const double a = QString::fromStdString(value).toDouble(&numbers);
-        const double b = QString::fromStdString(now).toDouble(&number);
-        const bool same = numbers && number ? std::abs(a - b) <= 1e-9 * std::max(1.0, std::abs(a)) : value == now;
-        if (!same)
+        if (value != now)
             differing += " " + name + " " + value + " -> " + now;
     }
     if (after.size() != before.size())
@@ -246,7 +241,8 @@ TEST_F(MainWindowGlTest, SettingsLeaveTheSelectedArrayAsItWas)
     EXPECT_EQ(array->numBeams(), 2u);
 
     // In feet, after the switch, an edit of X takes Y and the height back from the panel:
-    // they stay where they were (1.234 m was not turned into the 1.23 m shown).
+    // they stay where they were, to the last bit (1.234 m was not turned into the 1.23 m
+    // shown).
     AppSettings::Instance()->GetUnitSettings()->setMeasurementUnits(UnitSettings::Imperial);
     Settle();
     const Vec3 before = array->transform().TransformPoint(Vec3());
@@ -255,8 +251,8 @@ TEST_F(MainWindowGlTest, SettingsLeaveTheSelectedArrayAsItWas)
     ASSERT_EQ(stack()->count(), 1);
     const Vec3 after = array->transform().TransformPoint(Vec3());
     EXPECT_GT(std::abs(after.x - before.x), 1.0);
-    EXPECT_NEAR(after.y, before.y, 1e-9);
-    EXPECT_NEAR(after.z, before.z, 1e-9);
+    EXPECT_EQ(after.y, before.y);
+    EXPECT_EQ(after.z, before.z);
 }
 
 TEST_F(MainWindowGlTest, SettingsLeaveTheSelectedSurfaceAsItWas)

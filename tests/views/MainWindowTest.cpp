@@ -1,10 +1,11 @@
 // The main window built for real in a temporary home (mostly never shown: closing runs
 // its close rule all the same): its pages and the frames of the tab bar, the title as the
 // project's name and modified flag change, the recent-project entries, the close rule
-// with the save question, the commands that do nothing on the start page, typing not yet
-// committed in a field of the shown window saved and seen by the save question, and the
-// start-up's choice of the project to open and its count of graphics options; the
-// program itself refusing two graphics options and an unknown option.
+// with the save question, the commands that do nothing on the start page, the folder and
+// name Save As offers, typing not yet committed in a field of the shown window saved and
+// seen by the save question, and the start-up's choice of the project to open and its
+// count of graphics options; the program itself refusing two graphics options and an
+// unknown option.
 #include "support/ProjectFixture.h"
 #include "support/LogCapture.h"
 #include "support/ReadOnlyFolder.h"
@@ -35,15 +36,19 @@
 #include <QAction>
 #include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileDialog>
 #include <QFile>
 #include <QFrame>
 #include <QMenu>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QTest>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUndoStack>
 
 #include <gtest/gtest.h>
@@ -413,6 +418,49 @@ TEST_F(MainWindowTest, SaveAsANewNameWritesThatFileAndTheProjectTakesItsName)
     ASSERT_TRUE(MainWindow::fileSave());
     EXPECT_EQ(Contents(first), firstBytes);
     EXPECT_NE(Contents(second), secondBytes);
+}
+
+// Save As opens the real file dialog in the project's folder with the project's own name
+// proposed (a file path handed over as the folder left it in the working folder), and a
+// new project in the documents folder as "UntitledProject.at".
+TEST_F(MainWindowTest, SaveAsOpensInTheProjectsFolderWithItsName)
+{
+    MainWindow::choosers().projectFile = nullptr;
+    const QString documents = QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation).value(0);
+    ASSERT_FALSE(documents.isEmpty());
+    ASSERT_TRUE(QDir().mkpath(documents));
+    const QString elsewhere = folder() + "/elsewhere";
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    ASSERT_NE(QDir::currentPath(), elsewhere);
+
+    // The folder and the proposed file of the dialog Save As shows, which is then closed.
+    const auto shown = [] {
+        QString seen;
+        QElapsedTimer clock;
+        clock.start();
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr) {
+                if (clock.elapsed() > 30000)
+                    poll.stop();
+                return;
+            }
+            poll.stop();
+            seen = dialog->directory().absolutePath() + "|" + dialog->selectedFiles().value(0);
+            dialog->reject();
+        });
+        poll.start();
+        EXPECT_TRUE(MainWindow::fileSaveAs());
+        return seen.toStdString();
+    };
+
+    emit window->dashboard()->onContinueButtonClicked();
+    EXPECT_EQ(shown(), (documents + "|" + documents + "/UntitledProject.at").toStdString());
+    ASSERT_TRUE(ProjectDefinition::instance()->Save(elsewhere + "/Venue.at"));
+    EXPECT_EQ(shown(), (elsewhere + "|" + elsewhere + "/Venue.at").toStdString());
+    EXPECT_EQ(ProjectDefinition::instance()->fileName(), elsewhere + "/Venue.at");
 }
 
 TEST_F(MainWindowTest, NewFromAnEditingPageAsksThenEmptiesTheProjectAndItsUndoStack)

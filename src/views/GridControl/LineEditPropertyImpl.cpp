@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <functional>
@@ -196,14 +197,12 @@ bool LineEditPropertyImpl::onSetBoundValue(QVariant const& value)
     } else {
         bool parses = false;
         value.toString().toDouble(&parses);
-        double shown = value.toDouble();
-        if (parses && doesRequireConversion())
-            shown = TO_DISPLAY_CONVERSIONS.at(m_unitType)(shown);
+        const double stored = value.toDouble();
+        const double shown = toShown(stored);
         // Infinity and NaN parse as numbers, but a field cannot show or commit them.
-        if (parses && std::isfinite(shown)) {
+        if (parses && std::isfinite(stored) && std::isfinite(shown)) {
             m_edit->setText(m_edit->hasFocus() ? locale().toString(shown, 'g', 6) : formatDisplayDouble(shown));
-            m_keptValue = shown;
-            m_committedLimit.reset();
+            m_value = stored;
             m_edited = false;
             return true;
         }
@@ -217,10 +216,7 @@ QVariant LineEditPropertyImpl::boundValue() const
 {
     if (m_unitType == LineEditUnitType::Text)
         return QVariant(m_edit->text());
-    if (m_committedLimit)
-        return QVariant(*m_committedLimit);
-    const bool convert = doesRequireConversion();
-    return QVariant(convert ? TO_STORED_CONVERSIONS.at(m_unitType)(m_keptValue) : m_keptValue);
+    return QVariant(m_value);
 }
 
 void LineEditPropertyImpl::setBoundPropertyFocus(bool focus)
@@ -317,7 +313,7 @@ void LineEditPropertyImpl::reformatForEditing()
     // the text its commit gave it.
     if (!m_edit->hasFocus() && !hasFocus())
         return;
-    QString text = locale().toString(m_keptValue, 'g', 6);
+    QString text = locale().toString(toShown(m_value), 'g', 6);
     // A number so small that it needs a negative exponent is offered as zero.
     if (text.contains(QStringLiteral("e-")))
         text = locale().toString(0.0, 'g', 6);
@@ -329,28 +325,22 @@ void LineEditPropertyImpl::focusOutEvent(QFocusEvent* event)
 {
     bool commit = m_edited;
     if (m_unitType != LineEditUnitType::Text) {
-        const std::optional<double> typed = parseDisplayed(m_edit->text());
+        const std::optional<double> typed = m_edited ? parseDisplayed(m_edit->text()) : std::nullopt;
         if (!typed) {
-            // Empty or unreadable text (a lone minus sign, "1,5") commits nothing: the
-            // field shows the value in force again.
-            m_edit->setText(formatDisplayDouble(m_keptValue));
+            // Nothing typed, or empty or unreadable text (a lone minus sign, "1,5"):
+            // nothing is committed, and the field shows the value in force again. The
+            // number offered for editing is not read back: it may be rounded.
+            m_edit->setText(formatDisplayDouble(toShown(m_value)));
             commit = false;
         } else {
-            const bool convert = doesRequireConversion();
-            const double lo = convert ? toDisplay(m_min) : m_min;
-            const double hi = convert ? toDisplay(m_max) : m_max;
-            m_committedLimit.reset();
+            const double lo = toShown(m_min);
+            const double hi = toShown(m_max);
             const auto clampTo = [this, lo, hi](double limitShown, double limitStored) {
                 m_edit->setText(formatDisplayDouble(limitShown));
                 const double rounded = *parseDisplayed(m_edit->text());
-                if (rounded >= lo && rounded <= hi) {
-                    m_keptValue = rounded;
-                } else {
-                    // Rounding to the display precision would leave the range: the
-                    // exact limit is committed instead.
-                    m_keptValue = limitShown;
-                    m_committedLimit = limitStored;
-                }
+                // Rounding to the display precision may leave the range: the exact limit
+                // is committed then.
+                m_value = rounded >= lo && rounded <= hi ? toStored(rounded) : limitStored;
             };
             if (*typed < lo) {
                 clampTo(lo, m_min);
@@ -358,7 +348,7 @@ void LineEditPropertyImpl::focusOutEvent(QFocusEvent* event)
                 clampTo(hi, m_max);
             } else {
                 m_edit->setText(formatDisplayDouble(*typed));
-                m_keptValue = *typed;
+                m_value = toStored(*typed);
             }
         }
     }
@@ -380,7 +370,8 @@ void LineEditPropertyImpl::onReturnPressed()
         return;
     }
     // Commit through a focus cycle; the field then stays focused with its text selected.
-    // One cycle per press, also when the edit announces the press as well.
+    // Presses that come before the cycle has run (a held key's repeats, keys typed by a
+    // tool) share it: the listener hears one commit, not a focus loss and gain per press.
     if (m_returnPending)
         return;
     m_returnPending = true;
@@ -408,16 +399,17 @@ void LineEditPropertyImpl::handleUnitsChanged()
         return;
     const int column = indexOfEventEnumeration();
     if (!m_edit->text().isEmpty()) {
-        // The number at full precision, or what the user is typing: converting the text
-        // at the display precision would leave the field holding another value than the
-        // model's (an edit of one field reads the others back).
-        const double shown = m_edited ? locale().toDouble(m_edit->text()) : m_keptValue;
-        const double converted = (m_unitType == LineEditUnitType::Angle || column == 1)
-                                     ? TO_DISPLAY_CONVERSIONS.at(m_unitType)(shown)
-                                     : TO_STORED_CONVERSIONS.at(m_unitType)(shown);
-        m_edit->setText(formatDisplayDouble(converted));
-        m_keptValue = converted;
-        m_committedLimit.reset();
+        if (!m_edited) {
+            // The value in force stays as the model has it, bit for bit (an edit of one
+            // field reads the others back); only what is shown changes.
+            m_edit->setText(formatDisplayDouble(toShown(m_value)));
+        } else if (const std::optional<double> typed = parseDisplayed(m_edit->text())) {
+            // What the user is typing, not committed yet, is converted as shown.
+            const double converted = (m_unitType == LineEditUnitType::Angle || column == 1)
+                                         ? TO_DISPLAY_CONVERSIONS.at(m_unitType)(*typed)
+                                         : TO_STORED_CONVERSIONS.at(m_unitType)(*typed);
+            m_edit->setText(formatDisplayDouble(converted));
+        }
     }
     const auto& suffixes = UNIT_SUFFIXES.at(m_unitType);
     m_unitLabel->setText(QString::fromUtf8(column == 1 ? suffixes.second : suffixes.first));
@@ -453,9 +445,16 @@ std::optional<double> LineEditPropertyImpl::parseDisplayed(const QString& text) 
     return value;
 }
 
-double LineEditPropertyImpl::toDisplay(double stored) const
+double LineEditPropertyImpl::toShown(double stored) const
 {
-    return TO_DISPLAY_CONVERSIONS.at(m_unitType)(stored);
+    return doesRequireConversion() ? TO_DISPLAY_CONVERSIONS.at(m_unitType)(stored) : stored;
+}
+
+double LineEditPropertyImpl::toStored(double shown) const
+{
+    // Never outside the limits, not even by the last bit of a conversion.
+    const double stored = doesRequireConversion() ? TO_STORED_CONVERSIONS.at(m_unitType)(shown) : shown;
+    return std::clamp(stored, m_min, m_max);
 }
 
 } // namespace orvale

@@ -18,8 +18,10 @@ class MyLineEdit;
 // the unit settings (metres or feet, degrees, Celsius or Fahrenheit, kilograms or
 // pounds) with a unit suffix, a display precision and limits. The model side speaks
 // stored units; the value is committed when the field loses focus or on Return, then
-// clamped and formatted; text that does not read as a number commits nothing and gives
-// way to the value in force. Owns its edit and label. UI thread only.
+// clamped and formatted; text that does not read as a number, or a focus that comes and
+// goes without typing, commits nothing and gives way to the value in force. The value in
+// force is held in stored units: a unit switch changes only what is shown. Owns its edit
+// and label. UI thread only.
 class LineEditPropertyImpl : public QWidget, public IBindablePropertyImpl
 {
     Q_OBJECT
@@ -80,7 +82,9 @@ private:
     void reformatForEditing();
     // The text as a number in the widget's locale; empty when it does not parse.
     std::optional<double> parseDisplayed(const QString& text) const;
-    double toDisplay(double stored) const;
+    // Stored units to shown units and back, as the unit settings are now.
+    double toShown(double stored) const;
+    double toStored(double shown) const;
 
     MyLineEdit* m_edit = nullptr;
     QLabel* m_unitLabel = nullptr;
@@ -88,10 +92,9 @@ private:
     int m_precision = 2;
     double m_min;
     double m_max;
-    double m_keptValue = 0.0; // shown units, full precision
-    // Set when a commit was clamped to a limit that the display precision would put
-    // outside the range: the exact limit in stored units is what is reported.
-    std::optional<double> m_committedLimit;
+    // The value in force: committed by the user or set by the model, in stored units
+    // at full precision. Unit switches change only what is shown.
+    double m_value = 0.0;
     Qt::FocusPolicy m_savedFocusPolicy;
     bool m_edited = false;
     // A commit of Return is on its way.

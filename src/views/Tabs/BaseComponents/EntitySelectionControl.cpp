@@ -24,6 +24,7 @@ const QStringList kVenueHeaders = {QStringLiteral("Color"),      QStringLiteral(
                                    QStringLiteral("Visibility"), QStringLiteral("Lock"), QStringLiteral("F")};
 const QStringList kSpeakerHeaders = {QStringLiteral("F1"),         QStringLiteral("Name"), QStringLiteral("Mute"),
                                      QStringLiteral("Visibility"), QStringLiteral("Lock"), QStringLiteral("F")};
+const int kNameColumn = 1;
 const int kVenueWidths[] = {50, 295, 50, 50, 50, 10};
 const int kSpeakerWidths[] = {13, 330, 50, 50, 50, 10};
 
@@ -113,11 +114,11 @@ void EntitySelectionControl::addEntity(const Id& id, const QString& name, bool t
         }
         if (venue) {
             setCellWidget(index, 0, row->getColorPickerWidget());
-            setItem(index, 1, row->getNameWidget());
+            setItem(index, kNameColumn, row->getNameWidget());
             setCellWidget(index, 2, row->getTransparencyWidget());
         } else if (m_tab == TabUtil::SpeakerTab) {
             setItem(index, 0, row->generatePadding());
-            setItem(index, 1, row->getNameWidget());
+            setItem(index, kNameColumn, row->getNameWidget());
             setCellWidget(index, 2, row->getMuteWidget());
         }
         if (venue || m_tab == TabUtil::SpeakerTab) {
@@ -410,6 +411,18 @@ void EntitySelectionControl::setSelectedEntity(std::list<Id> idList)
 QString EntitySelectionControl::formatSelectionColor(QString color)
 {
     return QStringLiteral("QWidget{ background-color: %1; }").arg(color);
+}
+
+void EntitySelectionControl::commitNameEdit()
+{
+    // Only the name cells are edited in place; the other cells hold the row's buttons.
+    if (state() != QAbstractItemView::EditingState || currentIndex().column() != kNameColumn)
+        return;
+    QWidget* editor = indexWidget(currentIndex());
+    if (editor == nullptr)
+        return;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::SubmitModelCache);
 }
 
 EntitySelectionControl::Id EntitySelectionControl::targetId() const

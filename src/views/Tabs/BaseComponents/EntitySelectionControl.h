@@ -64,6 +64,11 @@ public:
     // selection from a view.
     void commitPanelEdit();
 
+    // A name being typed in a row, not yet committed, is committed as Return commits
+    // it: the row and the change listener receive it, and the cell's editor closes.
+    // Nothing happens while no name is being edited.
+    void commitNameEdit();
+
     Id activeId() const { return m_activeId; }
     Id previousId() const { return m_previousId; }
 
