@@ -3,7 +3,6 @@
 #include "src/data/Logging/DuskwingLogger.h"
 #include "src/data/Settings/AppSettings.h"
 
-#include <QHostAddress>
 #include <QObject>
 
 #include <algorithm>
@@ -13,8 +12,12 @@
 #ifdef _WIN32
 #include <winsock2.h>
 #else
+#include <arpa/inet.h>
 #include <cerrno>
+#include <fcntl.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
 #endif
 
 namespace orvale {
@@ -50,6 +53,186 @@ PeerState PeekPeer(qintptr descriptor)
 #endif
 }
 
+constexpr qintptr kNoDescriptor = -1;
+
+// The outcome of a connection attempt, as the socket's pending error tells it.
+enum class Attempt
+{
+    Connected,
+    Pending, // not yet answered
+    Reset,   // the receiver took the connection and reset it
+    Failed   // refused or otherwise failed; see the error code
+};
+
+#ifdef _WIN32
+int LastSocketError()
+{
+    return WSAGetLastError();
+}
+
+void CloseDescriptor(qintptr descriptor)
+{
+    ::closesocket(static_cast<SOCKET>(descriptor));
+}
+#else
+int LastSocketError()
+{
+    return errno;
+}
+
+void CloseDescriptor(qintptr descriptor)
+{
+    ::close(static_cast<int>(descriptor));
+}
+#endif
+
+// The socket error code (QAbstractSocket::SocketError) of a system error that ended a
+// connection attempt.
+int SocketErrorCode(int systemError)
+{
+    switch (systemError)
+    {
+#ifdef _WIN32
+    case WSAECONNREFUSED:
+        return QAbstractSocket::ConnectionRefusedError;
+    case WSAETIMEDOUT:
+    case WSAENETUNREACH:
+    case WSAEHOSTUNREACH:
+        return QAbstractSocket::NetworkError;
+    case WSAEACCES:
+        return QAbstractSocket::SocketAccessError;
+    case WSAEMFILE:
+    case WSAENOBUFS:
+        return QAbstractSocket::SocketResourceError;
+    case WSAEADDRINUSE:
+        return QAbstractSocket::AddressInUseError;
+    case WSAEADDRNOTAVAIL:
+        return QAbstractSocket::SocketAddressNotAvailableError;
+#else
+    case ECONNREFUSED:
+        return QAbstractSocket::ConnectionRefusedError;
+    case ETIMEDOUT:
+    case ENETUNREACH:
+    case EHOSTUNREACH:
+        return QAbstractSocket::NetworkError;
+    case EACCES:
+    case EPERM:
+        return QAbstractSocket::SocketAccessError;
+    case EMFILE:
+    case ENFILE:
+    case ENOBUFS:
+    case ENOMEM:
+        return QAbstractSocket::SocketResourceError;
+    case EADDRINUSE:
+        return QAbstractSocket::AddressInUseError;
+    case EADDRNOTAVAIL:
+        return QAbstractSocket::SocketAddressNotAvailableError;
+#endif
+    default:
+        return QAbstractSocket::UnknownSocketError;
+    }
+}
+
+bool IsReset(int systemError)
+{
+#ifdef _WIN32
+    return systemError == WSAECONNRESET || systemError == WSAECONNABORTED;
+#else
+    return systemError == ECONNRESET || systemError == ECONNABORTED || systemError == EPIPE;
+#endif
+}
+
+Attempt AttemptFromError(int systemError, int* errorCode)
+{
+    *errorCode = SocketErrorCode(systemError);
+    return IsReset(systemError) ? Attempt::Reset : Attempt::Failed;
+}
+
+// Starts one connection to port on the local machine, without waiting: a socket that
+// does not block and one call of connect. Returns the socket, or kNoDescriptor when
+// there is none (errorCode then tells why); attempt tells whether it already stands.
+qintptr StartConnection(quint16 port, Attempt* attempt, int* errorCode)
+{
+#ifdef _WIN32
+    const SOCKET made = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    if (made == INVALID_SOCKET)
+    {
+        *attempt = AttemptFromError(LastSocketError(), errorCode);
+        return kNoDescriptor;
+    }
+    u_long nonBlocking = 1;
+    const bool configured = ::ioctlsocket(made, FIONBIO, &nonBlocking) == 0;
+    const auto descriptor = static_cast<qintptr>(made);
+#else
+    const int made = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (made < 0)
+    {
+        *attempt = AttemptFromError(LastSocketError(), errorCode);
+        return kNoDescriptor;
+    }
+    const bool configured =
+        ::fcntl(made, F_SETFD, FD_CLOEXEC) == 0 && ::fcntl(made, F_SETFL, ::fcntl(made, F_GETFL) | O_NONBLOCK) == 0;
+    const auto descriptor = static_cast<qintptr>(made);
+#endif
+    if (!configured)
+    {
+        *attempt = AttemptFromError(LastSocketError(), errorCode);
+        CloseDescriptor(descriptor);
+        return kNoDescriptor;
+    }
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool failed = ::connect(made, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0;
+#ifdef _WIN32
+    const bool inProgress = failed && WSAGetLastError() == WSAEWOULDBLOCK;
+#else
+    const bool inProgress = failed && (errno == EINPROGRESS || errno == EINTR);
+#endif
+    if (failed && !inProgress)
+    {
+        *attempt = AttemptFromError(LastSocketError(), errorCode);
+        CloseDescriptor(descriptor);
+        return kNoDescriptor;
+    }
+    *attempt = inProgress ? Attempt::Pending : Attempt::Connected;
+    return descriptor;
+}
+
+// Where a started connection stands. Asks the socket for its pending error, which
+// ends the attempt for good: the attempt is never repeated, so a connection the
+// receiver reset is never replaced by a new one it did not accept.
+Attempt ConnectionState(qintptr descriptor, int* errorCode)
+{
+    int systemError = 0;
+#ifdef _WIN32
+    int length = sizeof(systemError);
+    const auto socket = static_cast<SOCKET>(descriptor);
+    if (::getsockopt(socket, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&systemError), &length) != 0)
+        systemError = WSAGetLastError();
+    if (systemError != 0)
+        return AttemptFromError(systemError, errorCode);
+    sockaddr_in peer{};
+    int peerLength = sizeof(peer);
+    if (::getpeername(socket, reinterpret_cast<sockaddr*>(&peer), &peerLength) == 0)
+        return Attempt::Connected;
+    return WSAGetLastError() == WSAENOTCONN ? Attempt::Pending : AttemptFromError(WSAGetLastError(), errorCode);
+#else
+    socklen_t length = sizeof(systemError);
+    const int socket = static_cast<int>(descriptor);
+    if (::getsockopt(socket, SOL_SOCKET, SO_ERROR, &systemError, &length) != 0)
+        systemError = errno;
+    if (systemError != 0)
+        return AttemptFromError(systemError, errorCode);
+    sockaddr_in peer{};
+    socklen_t peerLength = sizeof(peer);
+    if (::getpeername(socket, reinterpret_cast<sockaddr*>(&peer), &peerLength) == 0)
+        return Attempt::Connected;
+    return errno == ENOTCONN ? Attempt::Pending : AttemptFromError(errno, errorCode);
+#endif
+}
+
 bool ShutSendingSide(qintptr descriptor)
 {
 #ifdef _WIN32
@@ -80,10 +263,10 @@ VtxFileTransferer::VtxFileTransferer(QObject* parent) : AdapterBase(parent)
                        .arg(seconds),
                    true);
     });
-    connect(&m_socket, &QTcpSocket::bytesWritten, this, &VtxFileTransferer::onBytesWritten);
-    connect(&m_socket, &QTcpSocket::readyRead, this, &VtxFileTransferer::onPeerActivity);
-    connect(&m_socket, &QTcpSocket::errorOccurred, this, &VtxFileTransferer::onSocketError);
-    connect(&m_socket, &QTcpSocket::disconnected, this, &VtxFileTransferer::onDisconnected);
+    connect(&m_socket, &QAbstractSocket::bytesWritten, this, &VtxFileTransferer::onBytesWritten);
+    connect(&m_socket, &QAbstractSocket::readyRead, this, &VtxFileTransferer::onPeerActivity);
+    connect(&m_socket, &QAbstractSocket::errorOccurred, this, &VtxFileTransferer::onSocketError);
+    connect(&m_socket, &QAbstractSocket::disconnected, this, &VtxFileTransferer::onDisconnected);
 }
 
 VtxFileTransferer::~VtxFileTransferer()
@@ -91,6 +274,7 @@ VtxFileTransferer::~VtxFileTransferer()
     // The socket is a member and outlives this body: cut its signals to this
     // half-destroyed object first.
     m_phase = Phase::Idle;
+    DropPendingConnection();
     QObject::disconnect(&m_socket, nullptr, this, nullptr);
     m_socket.disconnectFromHost();
     m_buffer.clear();
@@ -104,12 +288,72 @@ void VtxFileTransferer::transferVtxFile(QString text)
     m_phase = Phase::Connecting;
     m_checksLeft = kChecks;
     m_bytesSent = 0;
-    // Unbuffered: the socket then leaves what arrives to onPeerActivity, which tells
-    // a reset from an orderly close (the buffered socket reports both alike).
-    m_socket.connectToHost(QHostAddress(QHostAddress::LocalHost), AppSettings::Instance()->GetDspPort(),
-                           QIODevice::ReadWrite | QIODevice::Unbuffered);
-    QTimer::singleShot(kCheckIntervalMs, this, &VtxFileTransferer::doTransfer);
     m_buffer = text.toUtf8();
+    QTimer::singleShot(kCheckIntervalMs, this, &VtxFileTransferer::doTransfer);
+    StartConnecting();
+}
+
+void VtxFileTransferer::StartConnecting()
+{
+    // The connection is made here, not by the socket: Qt's socket tests a connection
+    // that is being set up by calling connect again, and when the receiver has reset
+    // it meanwhile, that call quietly makes a new connection, which the receiver
+    // never accepts. Here connect is called once, and the attempt's outcome is read
+    // from the socket's pending error.
+    m_connectError = QAbstractSocket::UnknownSocketError;
+    Attempt attempt = Attempt::Failed;
+    m_connecting = StartConnection(AppSettings::Instance()->GetDspPort(), &attempt, &m_connectError);
+    if (m_connecting == kNoDescriptor)
+        return; // the last check reports the error
+    if (attempt == Attempt::Connected)
+    {
+        onConnectionAnswered();
+        return;
+    }
+    m_connectNotifier = new QSocketNotifier(m_connecting, QSocketNotifier::Write, this);
+    connect(m_connectNotifier, &QSocketNotifier::activated, this, [this] { onConnectionAnswered(); });
+}
+
+void VtxFileTransferer::onConnectionAnswered()
+{
+    if (m_phase != Phase::Connecting || m_connecting == kNoDescriptor)
+        return;
+    const Attempt attempt = ConnectionState(m_connecting, &m_connectError);
+    if (attempt == Attempt::Pending)
+        return;
+    const qintptr descriptor = m_connecting;
+    m_connecting = kNoDescriptor;
+    DropPendingConnection();
+    if (attempt == Attempt::Connected &&
+        m_socket.setSocketDescriptor(descriptor, QAbstractSocket::ConnectedState,
+                                     QIODevice::ReadWrite | QIODevice::Unbuffered))
+        return; // the next check sends
+    if (attempt == Attempt::Connected)
+        m_connectError = m_socket.error();
+    CloseDescriptor(descriptor);
+    if (attempt == Attempt::Reset)
+        Finish(false, ResetMessage());
+}
+
+void VtxFileTransferer::DropPendingConnection()
+{
+    if (m_connectNotifier != nullptr)
+    {
+        // Maybe inside its own signal: deleted once that has returned.
+        m_connectNotifier->setEnabled(false);
+        m_connectNotifier->deleteLater();
+        m_connectNotifier = nullptr;
+    }
+    if (m_connecting != kNoDescriptor)
+        CloseDescriptor(m_connecting);
+    m_connecting = kNoDescriptor;
+}
+
+QString VtxFileTransferer::ResetMessage() const
+{
+    return tr("Vantix Composer reset the connection after %1 of %2 bytes were sent")
+        .arg(m_bytesSent)
+        .arg(m_buffer.size());
 }
 
 void VtxFileTransferer::doTransfer()
@@ -124,11 +368,11 @@ void VtxFileTransferer::doTransfer()
             QTimer::singleShot(kCheckIntervalMs, this, &VtxFileTransferer::doTransfer);
             return;
         }
-        QString reason = SocketErrorText(m_socket.error());
-        // The socket layer connects again by itself when the other side resets a
-        // connection while it is being set up; it then never leaves this state.
-        if (m_socket.state() == QAbstractSocket::ConnectingState)
-            reason = tr("no connection within %1 s: Vantix Composer did not accept it or dropped it at once (%2)")
+        QString reason = SocketErrorText(m_connectError);
+        // Still unanswered: the receiver's backlog is full, or it is not the system
+        // that answers on this port.
+        if (m_connecting != kNoDescriptor)
+            reason = tr("no connection within %1 s: Vantix Composer did not accept it (%2)")
                          .arg(kChecks * kCheckIntervalMs / 1000)
                          .arg(reason);
         Finish(false, reason);
@@ -205,9 +449,7 @@ void VtxFileTransferer::onPeerActivity()
                           .arg(m_buffer.size()));
         return;
     case PeerState::Reset:
-        Finish(false, tr("Vantix Composer reset the connection after %1 of %2 bytes were sent")
-                          .arg(m_bytesSent)
-                          .arg(m_buffer.size()));
+        Finish(false, ResetMessage());
         return;
     }
 }
@@ -239,6 +481,7 @@ void VtxFileTransferer::Finish(bool wasSuccessful, const QString& message, bool 
     // Idle first: aborting the socket may call back synchronously.
     m_phase = Phase::Idle;
     m_stallTimer.stop();
+    DropPendingConnection();
     m_socket.abort();
     m_checksLeft = kChecks;
     m_buffer.clear();
