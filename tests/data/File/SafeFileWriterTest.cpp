@@ -85,7 +85,7 @@ TEST(SafeFileWriterTest, DISABLED_InAChildWithAFileSizeLimit)
         EXPECT_TRUE(now == (c.outcome == Outcome::Written ? bytes : old)) << "the file holds " << now.size() << " bytes";
         if (c.reason != nullptr)
         {
-            EXPECT_EQ(reason, QString::fromLatin1(c.reason));
+            EXPECT_EQ(reason.toStdString(), c.reason);
         }
         else
         {
