@@ -4,6 +4,7 @@
 #include "src/data/Settings/AppSettings.h"
 
 #include <QObject>
+#include <QSocketNotifier>
 
 #include <algorithm>
 #include <limits>
@@ -64,10 +65,28 @@ enum class Attempt
     Failed   // refused or otherwise failed; see the error code
 };
 
+// The system's sockets, the same on every platform: Winsock names its error codes
+// after the POSIX ones with the prefix WSA.
 #ifdef _WIN32
+using NativeSocket = SOCKET;
+using NativeLength = int;
+constexpr NativeSocket kInvalidSocket = INVALID_SOCKET;
+#define SYSTEM_ERROR(name) WSA##name
+
 int LastSocketError()
 {
     return WSAGetLastError();
+}
+
+bool IsInProgress(int systemError)
+{
+    return systemError == WSAEWOULDBLOCK;
+}
+
+bool MakeNonBlocking(NativeSocket handle)
+{
+    u_long nonBlocking = 1;
+    return ::ioctlsocket(handle, FIONBIO, &nonBlocking) == 0;
 }
 
 void CloseDescriptor(qintptr descriptor)
@@ -75,9 +94,25 @@ void CloseDescriptor(qintptr descriptor)
     ::closesocket(static_cast<SOCKET>(descriptor));
 }
 #else
+using NativeSocket = int;
+using NativeLength = socklen_t;
+constexpr NativeSocket kInvalidSocket = -1;
+#define SYSTEM_ERROR(name) name
+
 int LastSocketError()
 {
     return errno;
+}
+
+bool IsInProgress(int systemError)
+{
+    return systemError == EINPROGRESS || systemError == EINTR;
+}
+
+bool MakeNonBlocking(NativeSocket handle)
+{
+    return ::fcntl(handle, F_SETFD, FD_CLOEXEC) == 0 &&
+           ::fcntl(handle, F_SETFL, ::fcntl(handle, F_GETFL) | O_NONBLOCK) == 0;
 }
 
 void CloseDescriptor(qintptr descriptor)
@@ -92,60 +127,38 @@ int SocketErrorCode(int systemError)
 {
     switch (systemError)
     {
-#ifdef _WIN32
-    case WSAECONNREFUSED:
+    case SYSTEM_ERROR(ECONNREFUSED):
         return QAbstractSocket::ConnectionRefusedError;
-    case WSAETIMEDOUT:
-    case WSAENETUNREACH:
-    case WSAEHOSTUNREACH:
+    case SYSTEM_ERROR(ETIMEDOUT):
+    case SYSTEM_ERROR(ENETUNREACH):
+    case SYSTEM_ERROR(EHOSTUNREACH):
         return QAbstractSocket::NetworkError;
-    case WSAEACCES:
-        return QAbstractSocket::SocketAccessError;
-    case WSAEMFILE:
-    case WSAENOBUFS:
-        return QAbstractSocket::SocketResourceError;
-    case WSAEADDRINUSE:
-        return QAbstractSocket::AddressInUseError;
-    case WSAEADDRNOTAVAIL:
-        return QAbstractSocket::SocketAddressNotAvailableError;
-#else
-    case ECONNREFUSED:
-        return QAbstractSocket::ConnectionRefusedError;
-    case ETIMEDOUT:
-    case ENETUNREACH:
-    case EHOSTUNREACH:
-        return QAbstractSocket::NetworkError;
-    case EACCES:
+    case SYSTEM_ERROR(EACCES):
+#ifndef _WIN32
     case EPERM:
-        return QAbstractSocket::SocketAccessError;
-    case EMFILE:
-    case ENFILE:
-    case ENOBUFS:
-    case ENOMEM:
-        return QAbstractSocket::SocketResourceError;
-    case EADDRINUSE:
-        return QAbstractSocket::AddressInUseError;
-    case EADDRNOTAVAIL:
-        return QAbstractSocket::SocketAddressNotAvailableError;
 #endif
+        return QAbstractSocket::SocketAccessError;
+    case SYSTEM_ERROR(EMFILE):
+    case SYSTEM_ERROR(ENOBUFS):
+#ifndef _WIN32
+    case ENFILE:
+    case ENOMEM:
+#endif
+        return QAbstractSocket::SocketResourceError;
+    case SYSTEM_ERROR(EADDRINUSE):
+        return QAbstractSocket::AddressInUseError;
+    case SYSTEM_ERROR(EADDRNOTAVAIL):
+        return QAbstractSocket::SocketAddressNotAvailableError;
     default:
         return QAbstractSocket::UnknownSocketError;
     }
 }
 
-bool IsReset(int systemError)
-{
-#ifdef _WIN32
-    return systemError == WSAECONNRESET || systemError == WSAECONNABORTED;
-#else
-    return systemError == ECONNRESET || systemError == ECONNABORTED || systemError == EPIPE;
-#endif
-}
-
 Attempt AttemptFromError(int systemError, int* errorCode)
 {
     *errorCode = SocketErrorCode(systemError);
-    return IsReset(systemError) ? Attempt::Reset : Attempt::Failed;
+    return systemError == SYSTEM_ERROR(ECONNRESET) || systemError == SYSTEM_ERROR(ECONNABORTED) ? Attempt::Reset
+                                                                                                  : Attempt::Failed;
 }
 
 // Starts one connection to port on the local machine, without waiting: a socket that
@@ -153,51 +166,27 @@ Attempt AttemptFromError(int systemError, int* errorCode)
 // there is none (errorCode then tells why); attempt tells whether it already stands.
 qintptr StartConnection(quint16 port, Attempt* attempt, int* errorCode)
 {
-#ifdef _WIN32
-    const SOCKET made = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    if (made == INVALID_SOCKET)
+    const NativeSocket handle = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    if (handle == kInvalidSocket)
     {
         *attempt = AttemptFromError(LastSocketError(), errorCode);
-        return kNoDescriptor;
-    }
-    u_long nonBlocking = 1;
-    const bool configured = ::ioctlsocket(made, FIONBIO, &nonBlocking) == 0;
-    const auto descriptor = static_cast<qintptr>(made);
-#else
-    const int made = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (made < 0)
-    {
-        *attempt = AttemptFromError(LastSocketError(), errorCode);
-        return kNoDescriptor;
-    }
-    const bool configured =
-        ::fcntl(made, F_SETFD, FD_CLOEXEC) == 0 && ::fcntl(made, F_SETFL, ::fcntl(made, F_GETFL) | O_NONBLOCK) == 0;
-    const auto descriptor = static_cast<qintptr>(made);
-#endif
-    if (!configured)
-    {
-        *attempt = AttemptFromError(LastSocketError(), errorCode);
-        CloseDescriptor(descriptor);
         return kNoDescriptor;
     }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool failed = ::connect(made, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0;
-#ifdef _WIN32
-    const bool inProgress = failed && WSAGetLastError() == WSAEWOULDBLOCK;
-#else
-    const bool inProgress = failed && (errno == EINPROGRESS || errno == EINTR);
-#endif
-    if (failed && !inProgress)
+    const bool failed = !MakeNonBlocking(handle) ||
+                        ::connect(handle, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0;
+    const int systemError = failed ? LastSocketError() : 0;
+    if (failed && !IsInProgress(systemError))
     {
-        *attempt = AttemptFromError(LastSocketError(), errorCode);
-        CloseDescriptor(descriptor);
+        *attempt = AttemptFromError(systemError, errorCode);
+        CloseDescriptor(static_cast<qintptr>(handle));
         return kNoDescriptor;
     }
-    *attempt = inProgress ? Attempt::Pending : Attempt::Connected;
-    return descriptor;
+    *attempt = failed ? Attempt::Pending : Attempt::Connected;
+    return static_cast<qintptr>(handle);
 }
 
 // Where a started connection stands. Asks the socket for its pending error, which
@@ -205,33 +194,22 @@ qintptr StartConnection(quint16 port, Attempt* attempt, int* errorCode)
 // receiver reset is never replaced by a new one it did not accept.
 Attempt ConnectionState(qintptr descriptor, int* errorCode)
 {
+    const auto handle = static_cast<NativeSocket>(descriptor);
     int systemError = 0;
-#ifdef _WIN32
-    int length = sizeof(systemError);
-    const auto socket = static_cast<SOCKET>(descriptor);
-    if (::getsockopt(socket, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&systemError), &length) != 0)
-        systemError = WSAGetLastError();
+    NativeLength length = sizeof(systemError);
+    if (::getsockopt(handle, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&systemError), &length) != 0)
+        systemError = LastSocketError();
     if (systemError != 0)
         return AttemptFromError(systemError, errorCode);
     sockaddr_in peer{};
-    int peerLength = sizeof(peer);
-    if (::getpeername(socket, reinterpret_cast<sockaddr*>(&peer), &peerLength) == 0)
+    NativeLength peerLength = sizeof(peer);
+    if (::getpeername(handle, reinterpret_cast<sockaddr*>(&peer), &peerLength) == 0)
         return Attempt::Connected;
-    return WSAGetLastError() == WSAENOTCONN ? Attempt::Pending : AttemptFromError(WSAGetLastError(), errorCode);
-#else
-    socklen_t length = sizeof(systemError);
-    const int socket = static_cast<int>(descriptor);
-    if (::getsockopt(socket, SOL_SOCKET, SO_ERROR, &systemError, &length) != 0)
-        systemError = errno;
-    if (systemError != 0)
-        return AttemptFromError(systemError, errorCode);
-    sockaddr_in peer{};
-    socklen_t peerLength = sizeof(peer);
-    if (::getpeername(socket, reinterpret_cast<sockaddr*>(&peer), &peerLength) == 0)
-        return Attempt::Connected;
-    return errno == ENOTCONN ? Attempt::Pending : AttemptFromError(errno, errorCode);
-#endif
+    systemError = LastSocketError();
+    return systemError == SYSTEM_ERROR(ENOTCONN) ? Attempt::Pending : AttemptFromError(systemError, errorCode);
 }
+
+#undef SYSTEM_ERROR
 
 bool ShutSendingSide(qintptr descriptor)
 {

@@ -4,9 +4,10 @@
 
 #include <QAbstractSocket>
 #include <QByteArray>
-#include <QSocketNotifier>
 #include <QString>
 #include <QTimer>
+
+class QSocketNotifier;
 
 namespace orvale {
 
