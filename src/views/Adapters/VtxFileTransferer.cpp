@@ -3,8 +3,8 @@
 #include "src/data/Logging/DuskwingLogger.h"
 #include "src/data/Settings/AppSettings.h"
 
-#include <QHostAddress>
 #include <QObject>
+#include <QSocketNotifier>
 
 #include <algorithm>
 #include <limits>
@@ -13,8 +13,12 @@
 #ifdef _WIN32
 #include <winsock2.h>
 #else
+#include <arpa/inet.h>
 #include <cerrno>
+#include <fcntl.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
 #endif
 
 namespace orvale {
@@ -50,6 +54,163 @@ PeerState PeekPeer(qintptr descriptor)
 #endif
 }
 
+constexpr qintptr kNoDescriptor = -1;
+
+// The outcome of a connection attempt, as the socket's pending error tells it.
+enum class Attempt
+{
+    Connected,
+    Pending, // not yet answered
+    Reset,   // the receiver took the connection and reset it
+    Failed   // refused or otherwise failed; see the error code
+};
+
+// The system's sockets, the same on every platform: Winsock names its error codes
+// after the POSIX ones with the prefix WSA.
+#ifdef _WIN32
+using NativeSocket = SOCKET;
+using NativeLength = int;
+constexpr NativeSocket kInvalidSocket = INVALID_SOCKET;
+#define SYSTEM_ERROR(name) WSA##name
+
+int LastSocketError()
+{
+    return WSAGetLastError();
+}
+
+bool IsInProgress(int systemError)
+{
+    return systemError == WSAEWOULDBLOCK;
+}
+
+bool MakeNonBlocking(NativeSocket handle)
+{
+    u_long nonBlocking = 1;
+    return ::ioctlsocket(handle, FIONBIO, &nonBlocking) == 0;
+}
+
+void CloseDescriptor(qintptr descriptor)
+{
+    ::closesocket(static_cast<SOCKET>(descriptor));
+}
+#else
+using NativeSocket = int;
+using NativeLength = socklen_t;
+constexpr NativeSocket kInvalidSocket = -1;
+#define SYSTEM_ERROR(name) name
+
+int LastSocketError()
+{
+    return errno;
+}
+
+bool IsInProgress(int systemError)
+{
+    return systemError == EINPROGRESS || systemError == EINTR;
+}
+
+bool MakeNonBlocking(NativeSocket handle)
+{
+    return ::fcntl(handle, F_SETFD, FD_CLOEXEC) == 0 &&
+           ::fcntl(handle, F_SETFL, ::fcntl(handle, F_GETFL) | O_NONBLOCK) == 0;
+}
+
+void CloseDescriptor(qintptr descriptor)
+{
+    ::close(static_cast<int>(descriptor));
+}
+#endif
+
+// The socket error code (QAbstractSocket::SocketError) of a system error that ended a
+// connection attempt.
+int SocketErrorCode(int systemError)
+{
+    switch (systemError)
+    {
+    case SYSTEM_ERROR(ECONNREFUSED):
+        return QAbstractSocket::ConnectionRefusedError;
+    case SYSTEM_ERROR(ETIMEDOUT):
+    case SYSTEM_ERROR(ENETUNREACH):
+    case SYSTEM_ERROR(EHOSTUNREACH):
+        return QAbstractSocket::NetworkError;
+    case SYSTEM_ERROR(EACCES):
+#ifndef _WIN32
+    case EPERM:
+#endif
+        return QAbstractSocket::SocketAccessError;
+    case SYSTEM_ERROR(EMFILE):
+    case SYSTEM_ERROR(ENOBUFS):
+#ifndef _WIN32
+    case ENFILE:
+    case ENOMEM:
+#endif
+        return QAbstractSocket::SocketResourceError;
+    case SYSTEM_ERROR(EADDRINUSE):
+        return QAbstractSocket::AddressInUseError;
+    case SYSTEM_ERROR(EADDRNOTAVAIL):
+        return QAbstractSocket::SocketAddressNotAvailableError;
+    default:
+        return QAbstractSocket::UnknownSocketError;
+    }
+}
+
+Attempt AttemptFromError(int systemError, int* errorCode)
+{
+    *errorCode = SocketErrorCode(systemError);
+    return systemError == SYSTEM_ERROR(ECONNRESET) || systemError == SYSTEM_ERROR(ECONNABORTED) ? Attempt::Reset
+                                                                                                  : Attempt::Failed;
+}
+
+// Starts one connection to port on the local machine, without waiting: a socket that
+// does not block and one call of connect. Returns the socket, or kNoDescriptor when
+// there is none (errorCode then tells why); attempt tells whether it already stands.
+qintptr StartConnection(quint16 port, Attempt* attempt, int* errorCode)
+{
+    const NativeSocket handle = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    if (handle == kInvalidSocket)
+    {
+        *attempt = AttemptFromError(LastSocketError(), errorCode);
+        return kNoDescriptor;
+    }
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool failed = !MakeNonBlocking(handle) ||
+                        ::connect(handle, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0;
+    const int systemError = failed ? LastSocketError() : 0;
+    if (failed && !IsInProgress(systemError))
+    {
+        *attempt = AttemptFromError(systemError, errorCode);
+        CloseDescriptor(static_cast<qintptr>(handle));
+        return kNoDescriptor;
+    }
+    *attempt = failed ? Attempt::Pending : Attempt::Connected;
+    return static_cast<qintptr>(handle);
+}
+
+// Where a started connection stands. Asks the socket for its pending error, which
+// ends the attempt for good: the attempt is never repeated, so a connection the
+// receiver reset is never replaced by a new one it did not accept.
+Attempt ConnectionState(qintptr descriptor, int* errorCode)
+{
+    const auto handle = static_cast<NativeSocket>(descriptor);
+    int systemError = 0;
+    NativeLength length = sizeof(systemError);
+    if (::getsockopt(handle, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&systemError), &length) != 0)
+        systemError = LastSocketError();
+    if (systemError != 0)
+        return AttemptFromError(systemError, errorCode);
+    sockaddr_in peer{};
+    NativeLength peerLength = sizeof(peer);
+    if (::getpeername(handle, reinterpret_cast<sockaddr*>(&peer), &peerLength) == 0)
+        return Attempt::Connected;
+    systemError = LastSocketError();
+    return systemError == SYSTEM_ERROR(ENOTCONN) ? Attempt::Pending : AttemptFromError(systemError, errorCode);
+}
+
+#undef SYSTEM_ERROR
+
 bool ShutSendingSide(qintptr descriptor)
 {
 #ifdef _WIN32
@@ -80,10 +241,10 @@ VtxFileTransferer::VtxFileTransferer(QObject* parent) : AdapterBase(parent)
                        .arg(seconds),
                    true);
     });
-    connect(&m_socket, &QTcpSocket::bytesWritten, this, &VtxFileTransferer::onBytesWritten);
-    connect(&m_socket, &QTcpSocket::readyRead, this, &VtxFileTransferer::onPeerActivity);
-    connect(&m_socket, &QTcpSocket::errorOccurred, this, &VtxFileTransferer::onSocketError);
-    connect(&m_socket, &QTcpSocket::disconnected, this, &VtxFileTransferer::onDisconnected);
+    connect(&m_socket, &QAbstractSocket::bytesWritten, this, &VtxFileTransferer::onBytesWritten);
+    connect(&m_socket, &QAbstractSocket::readyRead, this, &VtxFileTransferer::onPeerActivity);
+    connect(&m_socket, &QAbstractSocket::errorOccurred, this, &VtxFileTransferer::onSocketError);
+    connect(&m_socket, &QAbstractSocket::disconnected, this, &VtxFileTransferer::onDisconnected);
 }
 
 VtxFileTransferer::~VtxFileTransferer()
@@ -91,6 +252,7 @@ VtxFileTransferer::~VtxFileTransferer()
     // The socket is a member and outlives this body: cut its signals to this
     // half-destroyed object first.
     m_phase = Phase::Idle;
+    DropPendingConnection();
     QObject::disconnect(&m_socket, nullptr, this, nullptr);
     m_socket.disconnectFromHost();
     m_buffer.clear();
@@ -104,12 +266,72 @@ void VtxFileTransferer::transferVtxFile(QString text)
     m_phase = Phase::Connecting;
     m_checksLeft = kChecks;
     m_bytesSent = 0;
-    // Unbuffered: the socket then leaves what arrives to onPeerActivity, which tells
-    // a reset from an orderly close (the buffered socket reports both alike).
-    m_socket.connectToHost(QHostAddress(QHostAddress::LocalHost), AppSettings::Instance()->GetDspPort(),
-                           QIODevice::ReadWrite | QIODevice::Unbuffered);
-    QTimer::singleShot(kCheckIntervalMs, this, &VtxFileTransferer::doTransfer);
     m_buffer = text.toUtf8();
+    QTimer::singleShot(kCheckIntervalMs, this, &VtxFileTransferer::doTransfer);
+    StartConnecting();
+}
+
+void VtxFileTransferer::StartConnecting()
+{
+    // The connection is made here, not by the socket: Qt's socket tests a connection
+    // that is being set up by calling connect again, and when the receiver has reset
+    // it meanwhile, that call quietly makes a new connection, which the receiver
+    // never accepts. Here connect is called once, and the attempt's outcome is read
+    // from the socket's pending error.
+    m_connectError = QAbstractSocket::UnknownSocketError;
+    Attempt attempt = Attempt::Failed;
+    m_connecting = StartConnection(AppSettings::Instance()->GetDspPort(), &attempt, &m_connectError);
+    if (m_connecting == kNoDescriptor)
+        return; // the last check reports the error
+    if (attempt == Attempt::Connected)
+    {
+        onConnectionAnswered();
+        return;
+    }
+    m_connectNotifier = new QSocketNotifier(m_connecting, QSocketNotifier::Write, this);
+    connect(m_connectNotifier, &QSocketNotifier::activated, this, [this] { onConnectionAnswered(); });
+}
+
+void VtxFileTransferer::onConnectionAnswered()
+{
+    if (m_phase != Phase::Connecting || m_connecting == kNoDescriptor)
+        return;
+    const Attempt attempt = ConnectionState(m_connecting, &m_connectError);
+    if (attempt == Attempt::Pending)
+        return;
+    const qintptr descriptor = m_connecting;
+    m_connecting = kNoDescriptor;
+    DropPendingConnection();
+    if (attempt == Attempt::Connected &&
+        m_socket.setSocketDescriptor(descriptor, QAbstractSocket::ConnectedState,
+                                     QIODevice::ReadWrite | QIODevice::Unbuffered))
+        return; // the next check sends
+    if (attempt == Attempt::Connected)
+        m_connectError = m_socket.error();
+    CloseDescriptor(descriptor);
+    if (attempt == Attempt::Reset)
+        Finish(false, ResetMessage());
+}
+
+void VtxFileTransferer::DropPendingConnection()
+{
+    if (m_connectNotifier != nullptr)
+    {
+        // Maybe inside its own signal: deleted once that has returned.
+        m_connectNotifier->setEnabled(false);
+        m_connectNotifier->deleteLater();
+        m_connectNotifier = nullptr;
+    }
+    if (m_connecting != kNoDescriptor)
+        CloseDescriptor(m_connecting);
+    m_connecting = kNoDescriptor;
+}
+
+QString VtxFileTransferer::ResetMessage() const
+{
+    return tr("Vantix Composer reset the connection after %1 of %2 bytes were sent")
+        .arg(m_bytesSent)
+        .arg(m_buffer.size());
 }
 
 void VtxFileTransferer::doTransfer()
@@ -124,11 +346,11 @@ void VtxFileTransferer::doTransfer()
             QTimer::singleShot(kCheckIntervalMs, this, &VtxFileTransferer::doTransfer);
             return;
         }
-        QString reason = SocketErrorText(m_socket.error());
-        // The socket layer connects again by itself when the other side resets a
-        // connection while it is being set up; it then never leaves this state.
-        if (m_socket.state() == QAbstractSocket::ConnectingState)
-            reason = tr("no connection within %1 s: Vantix Composer did not accept it or dropped it at once (%2)")
+        QString reason = SocketErrorText(m_connectError);
+        // Still unanswered: the receiver's backlog is full, or it is not the system
+        // that answers on this port.
+        if (m_connecting != kNoDescriptor)
+            reason = tr("no connection within %1 s: Vantix Composer did not accept it (%2)")
                          .arg(kChecks * kCheckIntervalMs / 1000)
                          .arg(reason);
         Finish(false, reason);
@@ -205,9 +427,7 @@ void VtxFileTransferer::onPeerActivity()
                           .arg(m_buffer.size()));
         return;
     case PeerState::Reset:
-        Finish(false, tr("Vantix Composer reset the connection after %1 of %2 bytes were sent")
-                          .arg(m_bytesSent)
-                          .arg(m_buffer.size()));
+        Finish(false, ResetMessage());
         return;
     }
 }
@@ -239,6 +459,7 @@ void VtxFileTransferer::Finish(bool wasSuccessful, const QString& message, bool 
     // Idle first: aborting the socket may call back synchronously.
     m_phase = Phase::Idle;
     m_stallTimer.stop();
+    DropPendingConnection();
     m_socket.abort();
     m_checksLeft = kChecks;
     m_buffer.clear();

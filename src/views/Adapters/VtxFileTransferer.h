@@ -5,8 +5,9 @@
 #include <QAbstractSocket>
 #include <QByteArray>
 #include <QString>
-#include <QTcpSocket>
 #include <QTimer>
+
+class QSocketNotifier;
 
 namespace orvale {
 
@@ -14,7 +15,9 @@ namespace orvale {
 // on a TCP port of the local machine (AppSettings::GetDspPort, 10003 by default).
 // There is no framing and no reply: the text goes out as UTF-8 and the close of the
 // connection ends it. The connection is checked 1, 2 and 3 s after the start;
-// once it stands, the whole text is written and the connection closed.
+// once it stands, the whole text is written and the connection closed. The connection
+// is made once per transfer and never again behind the receiver's back: a receiver
+// that resets it, even while it is being set up, is reported as having reset it.
 //
 // transferCompleted reports every started transfer exactly once. The protocol has no
 // acknowledgement, so the one proof of delivery is the close: once every byte is
@@ -73,6 +76,14 @@ private slots:
     void doTransfer();
 
 private:
+    // Makes the transfer's one connection to the DSP port.
+    void StartConnecting();
+    // The connection being made was answered: adopted by the socket once it stands.
+    void onConnectionAnswered();
+    // Closes a connection still being made.
+    void DropPendingConnection();
+    QString ResetMessage() const;
+
     enum class Phase
     {
         Idle,
@@ -97,7 +108,15 @@ private:
     static constexpr int kChecks = 3;
     static constexpr int kCheckIntervalMs = 1000;
 
-    QTcpSocket m_socket;
+    // A TCP socket without a read buffer of its own: it leaves what arrives to
+    // onPeerActivity, which tells a reset from an orderly close (a buffering socket
+    // reports both alike). QTcpSocket would buffer a connection it is given.
+    QAbstractSocket m_socket{QAbstractSocket::TcpSocket, nullptr};
+    // The connection being made, before the socket adopts it, and its watch.
+    qintptr m_connecting = -1;
+    QSocketNotifier* m_connectNotifier = nullptr;
+    // Why the connection failed (a QAbstractSocket::SocketError).
+    int m_connectError = QAbstractSocket::UnknownSocketError;
     QTimer m_stallTimer;
     QByteArray m_buffer;
     qint64 m_bytesSent = 0;

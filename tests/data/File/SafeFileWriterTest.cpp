@@ -52,15 +52,18 @@ TEST(SafeFileWriterTest, DISABLED_InAChildWithAFileSizeLimit)
         qint64 limit;
         int size;
         Outcome outcome;
+        // The reason given; null: the system's own (here "File too large").
+        const char* reason;
     };
     // Qt keeps writes of up to 16 KB in its buffer: the first two cases fail only when
-    // that buffer is written out, the third in the write itself.
+    // that buffer is written out, the third in the write itself. A write cut short
+    // says how far it got: the system gives no reason for it.
     const Case cases[] = {
-        {"nothing fits", 0, 100, Outcome::NotWritten},
-        {"the first 4 KB of 8 KB fit", 4096, 8000, Outcome::NotWritten},
-        {"the first 4 KB of 40 KB fit", 4096, 40000, Outcome::NotWritten},
-        {"exactly the limit fits", 4096, 4096, Outcome::Written},
-        {"no limit", kNone, 8000, Outcome::Written},
+        {"nothing fits", 0, 100, Outcome::NotWritten, nullptr},
+        {"the first 4 KB of 8 KB fit", 4096, 8000, Outcome::NotWritten, "4,096 of 8,000 bytes written"},
+        {"the first 4 KB of 40 KB fit", 4096, 40000, Outcome::NotWritten, "4,096 of 40,000 bytes written"},
+        {"exactly the limit fits", 4096, 4096, Outcome::Written, ""},
+        {"no limit", kNone, 8000, Outcome::Written, ""},
     };
     for (const Case& c : cases)
     {
@@ -80,7 +83,14 @@ TEST(SafeFileWriterTest, DISABLED_InAChildWithAFileSizeLimit)
 
         const QByteArray now = ReadAll(path);
         EXPECT_TRUE(now == (c.outcome == Outcome::Written ? bytes : old)) << "the file holds " << now.size() << " bytes";
-        EXPECT_EQ(c.outcome == Outcome::Written, reason.isEmpty()) << reason.toStdString();
+        if (c.reason != nullptr)
+        {
+            EXPECT_EQ(reason.toStdString(), c.reason);
+        }
+        else
+        {
+            EXPECT_TRUE(!reason.isEmpty() && reason != QFile().errorString()) << reason.toStdString();
+        }
         EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"target"});
     }
 }

@@ -216,10 +216,8 @@ TEST_F(VtxFileTransfererTest, EveryConnectionThatDoesNotEndInOrderFails)
         bool sentUnconfirmed;
     } cases[] = {
         {"nobody listening", nullptr, small, "connection was refused", false},
-        // Reset while the connection is being set up, the socket layer keeps connecting
-        // again; reset once it stands, the reset itself is seen.
         {"reset at once", std::make_unique<Listener>(Listener::Mode::ResetAtOnce), small,
-         "reset the connection|did not accept it or dropped it at once", false},
+         "Vantix Composer reset the connection after 0 of 13000 bytes", false},
         {"closed at once", std::make_unique<Listener>(Listener::Mode::CloseAtOnce), small,
          "closed the connection after 0 of 13000 bytes", false},
         {"read part, then reset", std::make_unique<Listener>(Listener::Mode::ReadPartReset), large,

@@ -613,8 +613,8 @@ void SpeakerAnalysisTab::onVtxTransferCompleted(bool wasSuccessful, const QStrin
                                  ? Tr("The beam data was sent to Vantix Composer, but its receipt was not confirmed")
                                  : Tr("Could not connect to Vantix Composer");
         showWarningMessageBox(text, Tr("WARNING"));
-        DuskwingLogger::instance()->log(sentUnconfirmed ? LogLevel::Warning : LogLevel::Error,
-                                        text + ". Reason: " + errorMessage);
+        // Like every warning shown, at the error level, which the default level keeps.
+        DuskwingLogger::instance()->log(LogLevel::Error, text + ". Reason: " + errorMessage);
     }
     m_form->buttonSendToVTX->setEnabled(m_adapter->GetNumberSelected() == 1);
 }

@@ -364,7 +364,8 @@ TEST_F(SpeakerAnalysisTabTest, AFailedTransferWarnsLogsAndReenablesTheButtonForO
             box->button(QMessageBox::Ok)->click();
         });
         poll.start();
-        test::LogCapture log;
+        // At the program's default level: what the user was warned of is in the log.
+        test::LogCapture log(LogLevel::Error);
         Button("buttonSendToVTX")->setEnabled(false);
         emit tab->adapter()->vtxTransferCompleted(false, c.reason, c.sentUnconfirmed);
         EXPECT_EQ(shown, QString("WARNING|") + c.shown);

@@ -1,0 +1,192 @@
+// The DSP link against a receiver on 127.0.0.1 that resets the connection: while the
+// connection is still being set up, once the sender has seen it stand, after reading
+// part of the document and after reading all of it. Every time the reset is reported
+// as a reset, at once, and the sender never connects a second time behind the
+// receiver's back.
+#include "support/SettingsTestFolder.h"
+
+#include "src/data/Settings/AppSettings.h"
+#include "src/views/Adapters/VtxFileTransferer.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace orvale;
+
+namespace {
+
+// Bound for every wait.
+constexpr int kWaitMs = 20000;
+
+// The DSP software's side on plain sockets, moved step by step by the test: nothing of
+// it runs in the event loop, so each step happens exactly where the test puts it.
+class Receiver
+{
+public:
+    Receiver()
+    {
+        m_listening = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        m_ready = m_listening >= 0 && ::bind(m_listening, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+                  ::listen(m_listening, 8) == 0 &&
+                  ::getsockname(m_listening, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+        m_port = ntohs(address.sin_port);
+    }
+
+    ~Receiver()
+    {
+        if (m_accepted >= 0)
+            ::close(m_accepted);
+        if (m_listening >= 0)
+            ::close(m_listening);
+    }
+
+    Receiver(const Receiver&) = delete;
+    Receiver& operator=(const Receiver&) = delete;
+
+    bool ready() const { return m_ready; }
+    quint16 port() const { return m_port; }
+    qint64 received() const { return m_received; }
+
+    // A connection waits in the backlog, not yet accepted.
+    bool Waiting(int timeoutMs) const
+    {
+        pollfd listening{m_listening, POLLIN, 0};
+        return ::poll(&listening, 1, timeoutMs) == 1;
+    }
+
+    // Takes the sender's connection. Without the event loop, the sender cannot yet
+    // have looked at its connection: it is still being set up on its side.
+    bool Accept(bool runEventLoop)
+    {
+        const bool waiting =
+            runEventLoop ? QTest::qWaitFor([this] { return Waiting(0); }, kWaitMs) : Waiting(kWaitMs);
+        if (waiting)
+            m_accepted = ::accept4(m_listening, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        return m_accepted >= 0;
+    }
+
+    // Reads, with the event loop running, until count bytes have arrived.
+    bool ReadUntil(qint64 count)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                char chunk[64 * 1024];
+                ssize_t got = 0;
+                while (m_received < count &&
+                       (got = ::recv(m_accepted, chunk, std::min<qint64>(sizeof(chunk), count - m_received), 0)) > 0)
+                    m_received += got;
+                return m_received >= count;
+            },
+            kWaitMs);
+    }
+
+    // Closes the connection without lingering: the system answers with a reset.
+    void Reset()
+    {
+        const linger noLinger{1, 0};
+        ::setsockopt(m_accepted, SOL_SOCKET, SO_LINGER, &noLinger, sizeof(noLinger));
+        ::close(m_accepted);
+        m_accepted = -1;
+    }
+
+private:
+    int m_listening = -1;
+    int m_accepted = -1;
+    bool m_ready = false;
+    quint16 m_port = 0;
+    qint64 m_received = 0;
+};
+
+class VtxFileTransfererResetTest : public test::SettingsTestFolder
+{
+};
+
+} // namespace
+
+TEST_F(VtxFileTransfererResetTest, AResetAtAnyMomentIsReportedAtOnceAndNeverReconnected)
+{
+    enum class Moment
+    {
+        SettingUp,  // before the sender has looked at its connection
+        Standing,   // after the sender has seen the connection stand, before sending
+        ReadPart,   // after reading the first part of the document
+        ReadAll     // after reading all of it, before closing
+    };
+    // A two-module array's beam document, and one far beyond every system buffer.
+    constexpr int kBeamDocument = 12843;
+    constexpr int kLarge = 8 * 1024 * 1024;
+    const struct
+    {
+        const char* name;
+        Moment moment;
+        int size;
+        const char* message; // the start of the report
+    } cases[] = {
+        {"setting up", Moment::SettingUp, kBeamDocument,
+         "Vantix Composer reset the connection after 0 of 12843 bytes were sent"},
+        {"setting up, large", Moment::SettingUp, kLarge,
+         "Vantix Composer reset the connection after 0 of 8388608 bytes were sent"},
+        {"standing", Moment::Standing, kBeamDocument,
+         "Vantix Composer reset the connection after 0 of 12843 bytes were sent"},
+        {"read part", Moment::ReadPart, kLarge, "Vantix Composer reset the connection after "},
+        {"read all", Moment::ReadAll, kBeamDocument,
+         "Vantix Composer reset the connection after 12843 of 12843 bytes were sent"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Receiver receiver;
+        ASSERT_TRUE(receiver.ready());
+        AppSettings::Instance()->SetDspPort(receiver.port());
+        VtxFileTransferer transferer;
+        // Short waits, so that a reset taken for anything else is reported within the test's bounds.
+        transferer.setStallTimeoutMs(1500);
+        transferer.setSlowestReaderBytesPerSecond(1024 * 1024);
+        QSignalSpy spy(&transferer, &VtxFileTransferer::transferCompleted);
+
+        transferer.transferVtxFile(QString(c.size, QLatin1Char('x')));
+        ASSERT_TRUE(receiver.Accept(c.moment != Moment::SettingUp));
+        if (c.moment == Moment::Standing)
+            QTest::qWait(300); // the first check, which sends, comes after 1 s
+        else if (c.moment == Moment::ReadPart)
+            ASSERT_TRUE(receiver.ReadUntil(1024 * 1024));
+        else if (c.moment == Moment::ReadAll)
+            ASSERT_TRUE(receiver.ReadUntil(c.size));
+        receiver.Reset();
+        QElapsedTimer sinceReset;
+        sinceReset.start();
+        // Still without the event loop: the reset reaches the sender before it looks.
+        if (c.moment == Moment::SettingUp)
+            QThread::msleep(20);
+
+        ASSERT_TRUE(spy.count() > 0 || spy.wait(kWaitMs));
+        const qint64 reportMs = sinceReset.elapsed();
+        ASSERT_EQ(spy.count(), 1);
+        const QString message = spy[0][1].toString();
+        EXPECT_FALSE(spy[0][0].toBool()) << message.toStdString();
+        EXPECT_FALSE(spy[0][2].toBool()) << message.toStdString();
+        EXPECT_TRUE(message.startsWith(QLatin1String(c.message))) << message.toStdString();
+        EXPECT_LT(reportMs, 2000) << message.toStdString();
+        // The one connection was the one reset: no other ever reaches the receiver.
+        QTest::qWait(100);
+        EXPECT_FALSE(receiver.Waiting(0));
+        EXPECT_EQ(spy.count(), 1);
+    }
+}
