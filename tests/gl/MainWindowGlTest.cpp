@@ -7,7 +7,7 @@
 // either. The SPL panel's frequency box shows the frequency the project holds after a
 // bandwidth picked from its list, an undo, a redo and a load. Screenshots are kept
 // (HALVARD_SCREENSHOT_DIR).
-#include "GlTestWidget.h"
+#include "MainWindowGlFixture.h"
 #include "data/Nodes/ArrayNodesTestSupport.h"
 #include "data/Nodes/SampleCatalogueSupport.h"
 #include "support/ListPick.h"
@@ -104,65 +104,19 @@ std::map<std::string, std::string> PanelValues(BoundPropertiesGrid* panel)
 using gl_test::Settle;
 using gl_test::WindowPicture;
 
-class MainWindowGlTest : public project_test::ProjectFixture
+class MainWindowGlTest : public gl_test::MainWindowGlFixture
 {
 protected:
     void SetUp() override
     {
-        ProjectFixture::SetUp();
-        ASSERT_TRUE(nodes_test::LoadSampleCatalogue());
-        test::UseStartupLocaleAndDefaultSettings();
-        m_font = QApplication::font();
+        ASSERT_NO_FATAL_FAILURE(MainWindowGlFixture::SetUp());
         MainWindow::choosers().warning = [this](const QString& text, const QString&) { warnings << text; };
-        MainWindow::choosers().saveQuestion = [] { return QMessageBox::Discard; };
 
         // The project as a file, opened the way start-up opens one.
-        auto floor = std::make_shared<QuadNode>("Floor", Vec3(0, 4, 0), Vec3(12, 4, 0), Vec3(12, -4, 0),
-                                                Vec3(0, -4, 0), QColor("#336699"), 1.2, 0.0);
-        root()->AddChild(floor);
-        auto array = nodes_test::NewArray("Array", 3);
-        array->setNumBeams(2);
-        array->setTransform(math::Mat4::Translation(Vec3(-2, 1.234, 4)) * array->transform());
-        root()->AddChild(array);
+        AddFloor();
+        AddArray(3, Vec3(-2, 1.234, 4))->setNumBeams(2);
         file = path("look.at");
-        ASSERT_TRUE(document()->Save(file));
-        project_test::ResetDocument();
-
-        AppThemeAdapter::instance()->configure(qApp);
-        window = std::make_unique<MainWindow>(nullptr);
-        ASSERT_TRUE(window->loadFile(file));
-        AppThemeAdapter::instance()->handleThemeChanged();
-        ToolbarPositionAdapter::instance()->handlePositionChanged();
-        window->resize(1600, 960);
-        ASSERT_TRUE(test::ShowExposed(*window, 5000));
-        QApplication::setActiveWindow(window.get());
-        Settle();
-        ASSERT_FALSE(document()->fileModified());
-        ASSERT_EQ(stack()->count(), 0);
-    }
-
-    void TearDown() override
-    {
-        if (window) {
-            window->settingsPage()->hide();
-            window->hide();
-            window.reset();
-        }
-        MainWindow::choosers() = MainWindow::Choosers();
-        AppThemeAdapter::instance()->unconfigure();
-        qApp->setStyleSheet(QString());
-        QApplication::setFont(m_font);
-        ProjectFixture::TearDown();
-    }
-
-    static QUndoStack* stack() { return CommandProcessor::Instance()->GetUndoStack(); }
-
-    std::shared_ptr<Node> Loaded(const std::string& name) const
-    {
-        for (const auto& child : root()->children())
-            if (child->name() == name)
-                return child;
-        return {};
+        OpenInMainWindow(file);
     }
 
     // Selects the node on its tab as a click on its list row does.
@@ -255,19 +209,8 @@ protected:
         EXPECT_TRUE(warnings.isEmpty()) << warnings.join("; ").toStdString();
     }
 
-    // The tab chosen on the tab bar.
-    void ChooseTab(const char* tabButton) const
-    {
-        auto* button = window->tabBar()->getWidget()->findChild<QAbstractButton*>(QString::fromLatin1(tabButton));
-        ASSERT_NE(button, nullptr) << tabButton;
-        button->click();
-        Settle();
-    }
-
-    std::unique_ptr<MainWindow> window;
     QString file;
     QStringList warnings;
-    QFont m_font;
 };
 
 TEST_F(MainWindowGlTest, SettingsLeaveTheSelectedArrayAsItWas)
