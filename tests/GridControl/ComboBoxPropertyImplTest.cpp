@@ -140,6 +140,13 @@ TEST_F(ComboBoxTest, OnlyAListTheUserOpenedReportsItsValueOnceClosed)
          [](ComboBoxPropertyImpl* c) { c->setBoundPropertyEnabled(false, true); },
          {}},
         {"disabled, keeping its value", [](ComboBoxPropertyImpl* c) { c->setBoundPropertyEnabled(false, false); }, {}},
+        {"disabled, keeping its value, while its list is open (as when its item gets locked)",
+         [](ComboBoxPropertyImpl* c) {
+             c->showPopup();
+             QTest::keyClick(c->view(), Qt::Key_Up);
+             c->setBoundPropertyEnabled(false, false);
+         },
+         {{Event::Action, "250 Hz"}}},
         {"hidden", [](ComboBoxPropertyImpl* c) { c->hide(); }, {}},
         {"asked to close a list that is not open", [](ComboBoxPropertyImpl* c) { c->hidePopup(); }, {}},
         {"list closed without a pick",

@@ -109,30 +109,10 @@ protected:
         MainWindow::choosers().saveQuestion = [] { return QMessageBox::Discard; };
 
         // The project as a file, opened the way start-up opens one.
-        auto floor = std::make_shared<QuadNode>("Floor", Vec3(0, 4, 0), Vec3(12, 4, 0), Vec3(12, -4, 0),
-                                                Vec3(0, -4, 0), QColor("#336699"), 1.2, 0.0);
-        root()->AddChild(floor);
-        auto array = nodes_test::NewArray("Array", 3);
-        array->setNumBeams(2);
-        array->setTransform(math::Mat4::Translation(Vec3(-2, 1.234, 4)) * array->transform());
-        root()->AddChild(array);
+        AddFloor();
+        AddArray(3, Vec3(-2, 1.234, 4))->setNumBeams(2);
         file = path("look.at");
-        ASSERT_TRUE(document()->Save(file));
-        project_test::ResetDocument();
-
-        ASSERT_NO_FATAL_FAILURE(StartWindow(file, QSize(1600, 960)));
-        ASSERT_FALSE(document()->fileModified());
-        ASSERT_EQ(stack()->count(), 0);
-    }
-
-    static QUndoStack* stack() { return CommandProcessor::Instance()->GetUndoStack(); }
-
-    std::shared_ptr<Node> Loaded(const std::string& name) const
-    {
-        for (const auto& child : root()->children())
-            if (child->name() == name)
-                return child;
-        return {};
+        ASSERT_NO_FATAL_FAILURE(OpenInMainWindow(file));
     }
 
     // Selects the node on its tab as a click on its list row does.

@@ -6,7 +6,9 @@
 #include "src/views/GridControl/AppStyleFormatter.h"
 
 #include <QAbstractItemView>
+#include <QKeyEvent>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <stdexcept>
 
@@ -26,6 +28,9 @@ ComboBoxPropertyImpl::ComboBoxPropertyImpl(const QString& name)
     CheckTextEmpty(name);
     setBoundName(name);
     setObjectName(name);
+    // Not Qt's wheel focus: a box the wheel passes over while a panel scrolls must not
+    // take the focus, and with it the wheel.
+    setFocusPolicy(Qt::StrongFocus);
     m_savedFocusPolicy = focusPolicy();
     setCursor(Qt::PointingHandCursor);
     connect(this, &QComboBox::textHighlighted, this,
@@ -158,6 +163,41 @@ void ComboBoxPropertyImpl::focusOutEvent(QFocusEvent* event)
 {
     firePropertyEventListener(BoundPropertyEvent::FocusLost, QVariant());
     QComboBox::focusOutEvent(event);
+}
+
+void ComboBoxPropertyImpl::keyPressEvent(QKeyEvent* event)
+{
+    int step = 0;
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+        step = -1;
+        break;
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+        step = 1;
+        break;
+    default:
+        break;
+    }
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~(Qt::ControlModifier | Qt::KeypadModifier);
+    if (step == 0 || modifiers != Qt::NoModifier) {
+        QComboBox::keyPressEvent(event);
+        return;
+    }
+    const int index = currentIndex() + step;
+    if (index >= 0 && index < count())
+        setCurrentIndex(index);
+    event->accept();
+}
+
+void ComboBoxPropertyImpl::wheelEvent(QWheelEvent* event)
+{
+    if (!hasFocus()) {
+        event->ignore();
+        return;
+    }
+    QComboBox::wheelEvent(event);
 }
 
 } // namespace orvale

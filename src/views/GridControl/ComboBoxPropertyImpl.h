@@ -12,6 +12,10 @@ namespace orvale {
 // option highlighted in the open list as an Action, so a listener can preview options.
 // A value the program puts in (setBoundValue without notify, a refill, a reset while
 // disabled) is never reported, not even by the report after the list closes.
+// The box takes the keyboard focus by a click or Tab, never by the wheel, and turns
+// its options by the wheel only while it has the focus: otherwise the wheel goes on to
+// what is around it (a panel that scrolls). With the focus, every arrow key, with or
+// without Ctrl, steps to the previous (left, up) or next (right, down) option.
 // UI thread only.
 class ComboBoxPropertyImpl : public QComboBox, public IBindablePropertyImpl
 {
@@ -43,6 +47,8 @@ public:
 protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     Qt::FocusPolicy m_savedFocusPolicy;

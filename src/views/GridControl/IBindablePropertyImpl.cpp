@@ -1,5 +1,7 @@
 #include "src/views/GridControl/IBindablePropertyImpl.h"
 
+#include <QKeyEvent>
+
 namespace orvale {
 
 IBindablePropertyImpl::IBindablePropertyImpl(BindablePropertyType type) : m_type(type)
@@ -78,6 +80,20 @@ void IBindablePropertyImpl::firePropertyEventListener(const BoundPropertyEvent& 
 void IBindablePropertyImpl::setPropertyEventListener(IBindablePropertyEventListener* listener)
 {
     m_listener = listener;
+}
+
+bool IBindablePropertyImpl::keepArrowKey(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        event->accept();
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace orvale

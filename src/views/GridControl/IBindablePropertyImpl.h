@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariant>
 
+class QKeyEvent;
 class QWidget;
 
 namespace orvale {
@@ -52,6 +53,12 @@ public:
     // Applies a model value to the widget; false (logged, widget unchanged) when the
     // editor cannot take it. Runs under the being-set guard.
     virtual bool onSetBoundValue(const QVariant& value) = 0;
+
+protected:
+    // Accepts an arrow key (with any modifiers) that reached the editor unused, so that it
+    // moves nothing around the editor, not even the panel that holds it. True for an
+    // arrow key.
+    static bool keepArrowKey(QKeyEvent* event);
 
 private:
     BindablePropertyType m_type;

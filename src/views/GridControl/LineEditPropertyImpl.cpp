@@ -382,6 +382,12 @@ void LineEditPropertyImpl::onReturnPressed()
     QTimer::singleShot(0, this, [this] { setBoundPropertyFocus(true); });
 }
 
+void LineEditPropertyImpl::keyPressEvent(QKeyEvent* event)
+{
+    if (!keepArrowKey(event))
+        QWidget::keyPressEvent(event);
+}
+
 bool LineEditPropertyImpl::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_edit && event->type() == QEvent::KeyPress && m_unitType != LineEditUnitType::Text &&

@@ -69,6 +69,9 @@ protected:
     // Also called without an event when the inner edit gains or loses focus.
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    // The arrow keys that the field leaves unused (up and down) end here: they move
+    // nothing around the field, not even the panel that holds it.
+    void keyPressEvent(QKeyEvent* event) override;
     // Return on text that the validator does not accept commits as well.
     bool eventFilter(QObject* watched, QEvent* event) override;
 

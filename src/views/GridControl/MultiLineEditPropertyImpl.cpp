@@ -153,6 +153,8 @@ void MultiLineEditPropertyImpl::keyPressEvent(QKeyEvent* event)
         return;
     }
     QPlainTextEdit::keyPressEvent(event);
+    // The arrow keys the text does not use (with Ctrl) end here.
+    keepArrowKey(event);
 }
 
 bool MultiLineEditPropertyImpl::event(QEvent* event)
