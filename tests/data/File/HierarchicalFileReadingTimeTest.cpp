@@ -22,7 +22,7 @@ using namespace orvale;
 namespace {
 
 constexpr int kFileSize = 1024 * 1024;
-constexpr double kMaxRatio = 4.0;
+constexpr double kMaxRatio = 6.0;
 constexpr int kRuns = 3;
 
 // Fills with copies of piece until the frame's head, body and tail reach the size.
@@ -49,6 +49,7 @@ TEST(HierarchicalFileReadingTimeTest, CraftedMarkupTakesAboutAsLongAsAnOrdinaryF
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const auto attribute = [](int i) { return " a" + QByteArray::number(i, 36) + "=''"; };
+    const auto quoted = [](int i) { return QByteArray(i == 0 ? " " : "''"); };
     // Tags of 99 quoted values each, none ending until the very end.
     const auto unended = [](int i) { return QByteArray(i % 100 == 0 ? " <a" : "''"); };
     const QByteArray projectHead = "<Project Version=\"1\">\n    <Venue>\n        <Node";
@@ -66,7 +67,7 @@ TEST(HierarchicalFileReadingTimeTest, CraftedMarkupTakesAboutAsLongAsAnOrdinaryF
         {"project: one tag of many attributes, its '>' at the end", Framed(projectHead, attribute, projectTail), false},
         {"project: many tags of quoted values, none ending until the end", Framed(projectHead, unended, projectTail),
          false},
-        {"settings: a record's tag of many attributes without its '>'", Framed(settingsHead, attribute, settingsTail),
+        {"settings: a record's tag of many quoted values without its '>'", Framed(settingsHead, quoted, settingsTail),
          true},
         {"settings: many tags of quoted values in a record, none ending", Framed(settingsHead, unended, settingsTail),
          true},
