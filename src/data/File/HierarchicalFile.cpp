@@ -1,7 +1,9 @@
 #include "src/data/File/HierarchicalFile.h"
 
 #include "src/data/File/HierarchicalFileImpl.h"
+#include "src/data/File/RecordOutline.h"
 #include "src/data/File/SafeFileWriter.h"
+#include "src/data/File/XmlMarkup.h"
 #include "src/data/Logging/DuskwingLogger.h"
 
 #include <QFile>
@@ -37,6 +39,53 @@ Refusal TooDeep(const QXmlStreamReader& reader)
 {
     return {QStringLiteral("elements nested deeper than %1 levels").arg(HierarchicalFile::kMaxDepth),
             reader.lineNumber(), reader.columnNumber()};
+}
+
+// Where the first tag with more quoted values than an element may have attributes
+// begins; null when there is none. Comments, character data and processing
+// instructions are passed as the reader passes them. From a document type
+// declaration on, every '<' begins a tag, one in a comment or in the declaration too,
+// so that no tag the reader will meet is missed, not even one in an entity's value.
+// Each byte is looked at once.
+const char* TagWithTooManyAttributes(const char* begin, const char* end)
+{
+    bool declared = false;
+    for (const char* lt = XmlMarkup::Find(begin, end, '<'); lt != nullptr;)
+    {
+        if (!declared && (lt[1] == '!' || lt[1] == '?'))
+        {
+            const XmlMarkup::Span markup = XmlMarkup::End(lt, end);
+            if (markup.end)
+            {
+                lt = XmlMarkup::Find(markup.end, end, '<');
+                continue;
+            }
+            // Never closed, the reader meets no tag after it.
+            if (!XmlMarkup::IsDeclaration(lt, end))
+                return nullptr;
+            declared = true;
+        }
+        const XmlMarkup::Span span = XmlMarkup::TagEnd(lt + 1, end);
+        if (span.quotedValues > HierarchicalFile::kMaxAttributes)
+            return lt;
+        if (!span.end)
+            return nullptr;
+        lt = span.cut ? span.end : XmlMarkup::Find(span.end, end, '<');
+    }
+    return nullptr;
+}
+
+// The refusal of a text with a tag of too many attributes, at the tag's '<' (line
+// and column counted from 1, the column in bytes); an empty message when there is none.
+Refusal CheckAttributeCount(const QByteArray& bytes)
+{
+    const char* const begin = bytes.constData();
+    const char* const tag = TagWithTooManyAttributes(begin, begin + bytes.size());
+    if (!tag)
+        return {};
+    const auto lineStart = std::find(std::make_reverse_iterator(tag), std::make_reverse_iterator(begin), '\n').base();
+    return {QStringLiteral("an element with more than %1 attributes").arg(HierarchicalFile::kMaxAttributes),
+            1 + std::count(begin, tag, '\n'), 1 + (tag - lineStart)};
 }
 
 // Reads the elements one after the other, without recursion, and stops at the first
@@ -164,49 +213,6 @@ Refusal Parse(const Input& input, QDomDocument& document)
     return {};
 }
 
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-// Where the markup starting at `open` (a '<') ends, just past its last character;
-// null when it does not end, or when it is a declaration such as a document type
-// (which only the full reader may judge).
-const char* MarkupEnd(const char* open, const char* end)
-{
-    const auto startsWith = [&](const char* text, std::size_t length) {
-        return static_cast<std::size_t>(end - open) >= length && std::memcmp(open, text, length) == 0;
-    };
-    const auto after = [&](std::size_t skip, const char* close, std::size_t length) -> const char* {
-        const char* found = std::search(open + skip, end, close, close + length);
-        return found == end ? nullptr : found + length;
-    };
-    if (startsWith("<!--", 4))
-        return after(4, "-->", 3);
-    if (startsWith("<![CDATA[", 9))
-        return after(9, "]]>", 3);
-    if (startsWith("<?", 2))
-        return after(2, "?>", 2);
-    if (startsWith("<!", 2))
-        return nullptr;
-    // A tag: it ends at the first '>' outside a quoted attribute value.
-    for (const char* p = open + 1; p < end;)
-    {
-        const char* const close = static_cast<const char*>(std::memchr(p, '>', static_cast<std::size_t>(end - p)));
-        if (!close)
-            return nullptr;
-        const char* const quote = std::find_if(p, close, [](char c) { return c == '"' || c == '\''; });
-        if (quote == close)
-            return close + 1;
-        const char* const closingQuote =
-            static_cast<const char*>(std::memchr(quote + 1, *quote, static_cast<std::size_t>(end - quote - 1)));
-        if (!closingQuote)
-            return nullptr;
-        p = closingQuote + 1;
-    }
-    return nullptr;
-}
-
 // Whether the bytes are all blanks. Indentation is mostly spaces: whole words of
 // them are passed at once.
 bool AllBlank(const char* p, const char* end)
@@ -224,7 +230,7 @@ bool AllBlank(const char* p, const char* end)
                 continue;
             }
         }
-        if (!IsBlank(*p++))
+        if (!XmlMarkup::IsBlank(*p++))
             return false;
     }
     return true;
@@ -236,8 +242,8 @@ bool AllBlank(const char* p, const char* end)
 // spends most of a deeply nested file's time on them: in a venue 50 levels deep
 // they are four fifths of the file. Null when the bytes are not plainly UTF-8 (a
 // byte-order mark of another form, a zero byte at the start or a declaration, which
-// may name another encoding), hold a document type declaration, or end inside
-// markup: those are read as they are.
+// may name another encoding), hold a document type declaration, end inside markup
+// or hold a tag cut short by a '<': those are read as they are.
 QByteArray WithoutIndentation(const QByteArray& bytes)
 {
     const char* begin = bytes.constData();
@@ -262,11 +268,11 @@ QByteArray WithoutIndentation(const QByteArray& bytes)
         }
         if (!afterMarkup || !AllBlank(p, open))
             out.append(p, static_cast<int>(open - p));
-        const char* close = MarkupEnd(open, end);
-        if (!close)
+        const XmlMarkup::Span markup = XmlMarkup::End(open, end);
+        if (!markup.end || markup.cut)
             return {};
-        out.append(open, static_cast<int>(close - open));
-        p = close;
+        out.append(open, static_cast<int>(markup.end - open));
+        p = markup.end;
         afterMarkup = true;
     }
     return out;
@@ -279,8 +285,10 @@ Refusal ParseFile(const QByteArray& bytes, QDomDocument& document)
 {
     try
     {
+        Refusal refusal = CheckAttributeCount(bytes);
+        if (!refusal.message.isEmpty())
+            return refusal;
         const QByteArray compact = WithoutIndentation(bytes);
-        Refusal refusal;
         if (!compact.isNull())
             refusal = Parse(compact, document);
         if (compact.isNull() || !refusal.message.isEmpty())
@@ -335,105 +343,6 @@ bool ReadBytes(const QString& path, QByteArray& bytes)
     }
 }
 
-// Where the children of the root lie in the bytes of a document, told by its markup
-// alone, so that a damaged child can be cut out whole: the head up to the end of the
-// root's start tag, each child from its '<' to just past its end, and the tail from
-// the root's end tag.
-struct RecordOutline
-{
-    struct Record
-    {
-        int begin = 0;
-        int end = 0;
-        QString name;
-    };
-    int headEnd = 0;
-    int tailBegin = 0;
-    std::vector<Record> records;
-};
-
-// The tag name that starts at p, up to a blank, '/' or '>'.
-QByteArray TagName(const char* p, const char* end)
-{
-    const char* const stop = std::find_if(p, end, [](char c) { return IsBlank(c) || c == '/' || c == '>'; });
-    return QByteArray(p, static_cast<int>(stop - p));
-}
-
-// False when the root or a child does not end, or the text holds a declaration such
-// as a document type. Within a child, an end tag closes the innermost open element of
-// its name together with those left open inside it; an end tag that names no open
-// element (misspelt) closes the innermost one. So a child whose inner element was
-// left open, or whose own end tag is misspelt, still ends where it was meant to.
-bool OutlineRecords(const QByteArray& bytes, RecordOutline& outline)
-{
-    // How far up the open elements an end tag's name is looked for.
-    constexpr std::size_t kNameSearch = 64;
-    const char* const begin = bytes.constData();
-    const char* const end = begin + bytes.size();
-    const auto offset = [begin](const char* p) { return static_cast<int>(p - begin); };
-    std::vector<QByteArray> open; // inside the current child, outermost first
-    RecordOutline::Record record;
-    bool inRoot = false;
-    for (const char* p = begin; p < end;)
-    {
-        const char* const lt = static_cast<const char*>(std::memchr(p, '<', static_cast<std::size_t>(end - p)));
-        if (!lt)
-            return false;
-        const char* const close = MarkupEnd(lt, end);
-        if (!close)
-            return false;
-        p = close;
-        const char kind = lt[1];
-        if (kind == '!' || kind == '?')
-            continue; // a comment, character data or a processing instruction
-        const bool endTag = kind == '/';
-        const bool empty = !endTag && close - lt >= 3 && close[-2] == '/';
-        const QByteArray name = TagName(lt + (endTag ? 2 : 1), close);
-        if (!inRoot)
-        {
-            if (endTag || empty)
-                return false;
-            inRoot = true;
-            outline.headEnd = offset(close);
-        }
-        else if (open.empty() && endTag)
-        {
-            outline.tailBegin = offset(lt);
-            return true;
-        }
-        else if (open.empty())
-        {
-            record.begin = offset(lt);
-            record.name = QString::fromUtf8(name);
-            if (empty)
-            {
-                record.end = offset(close);
-                outline.records.push_back(record);
-            }
-            else
-                open.push_back(name);
-        }
-        else if (!endTag)
-        {
-            if (!empty)
-                open.push_back(name);
-        }
-        else
-        {
-            const std::size_t searched = std::min(open.size(), kNameSearch);
-            const auto match = std::find(open.rbegin(), open.rbegin() + static_cast<std::ptrdiff_t>(searched), name);
-            open.erase(match != open.rbegin() + static_cast<std::ptrdiff_t>(searched) ? std::prev(match.base())
-                                                                                      : std::prev(open.end()),
-                       open.end());
-            if (open.empty())
-            {
-                record.end = offset(close);
-                outline.records.push_back(record);
-            }
-        }
-    }
-    return false;
-}
 } // namespace
 
 void HierarchicalFile::Impl::SetTopLevelElement(HierarchicalFileElement& element)
@@ -479,20 +388,20 @@ std::shared_ptr<HierarchicalFile> HierarchicalFile::CreateFromFileSkippingDamage
         LogRefusal(path, refusal);
 
         RecordOutline outline;
-        if (refusal.outOfMemory || !OutlineRecords(bytes, outline))
+        if (refusal.outOfMemory || !outline.Read(bytes))
             return nullptr;
         // Each record is read alone between the file's own head and tail, so that the
         // declaration, the encoding and the depth count as in the whole file. Many
         // records behind a long head are not worth that much reading.
         constexpr qint64 kMaxBytesRead = 64 * 1024 * 1024;
-        const QByteArray head = bytes.left(outline.headEnd);
-        const QByteArray tail = bytes.mid(outline.tailBegin);
-        if (static_cast<qint64>(outline.records.size()) * (head.size() + tail.size()) + bytes.size() > kMaxBytesRead)
+        const QByteArray head = bytes.left(outline.HeadEnd());
+        const QByteArray tail = bytes.mid(outline.TailBegin());
+        if (static_cast<qint64>(outline.Records().size()) * (head.size() + tail.size()) + bytes.size() > kMaxBytesRead)
             return nullptr;
         std::vector<SkippedRecord> lost;
         QByteArray kept = head;
-        int from = outline.headEnd;
-        for (const RecordOutline::Record& record : outline.records)
+        int from = outline.HeadEnd();
+        for (const RecordOutline::Record& record : outline.Records())
         {
             kept += bytes.mid(from, record.begin - from);
             const QByteArray text = bytes.mid(record.begin, record.end - record.begin);
@@ -521,7 +430,9 @@ std::shared_ptr<HierarchicalFile> HierarchicalFile::CreateFromFileSkippingDamage
 std::shared_ptr<HierarchicalFile> HierarchicalFile::CreateFromString(const QString& text)
 {
     auto file = std::make_shared<HierarchicalFile>();
-    const Refusal refusal = Parse(text, file->m_impl->document);
+    Refusal refusal = CheckAttributeCount(text.toUtf8());
+    if (refusal.message.isEmpty())
+        refusal = Parse(text, file->m_impl->document);
     if (!refusal.message.isEmpty())
     {
         logError(QStringLiteral("Unable to parse XML - %1 - line %2, col %3")

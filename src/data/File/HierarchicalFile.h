@@ -24,6 +24,10 @@ public:
     // The deepest element nesting a file may have. Deeper files, and files that are
     // not well-formed, are refused (logged, null) before a document is built.
     static constexpr int kMaxDepth = 500;
+    // The most attributes an element may have. A file with a tag of more quoted
+    // values is refused (logged, null) before it is read: the reader's time grows
+    // with the square of the number of attributes of one element.
+    static constexpr int kMaxAttributes = 100;
 
     // Null when the file cannot be opened or parsed.
     static std::shared_ptr<HierarchicalFile> CreateFromFile(const QString& path);
@@ -38,8 +42,10 @@ public:
     };
     // As CreateFromFile, but a file that does not parse because of damage inside
     // children of the root (records) is read without those records, each judged by
-    // the same reader, and their names go to skipped. Null (skipped empty) when the
-    // damage lies outside every record or the records cannot be told apart.
+    // the same reader, and their names go to skipped. A record whose markup never
+    // ends ends where the next record begins on a line of its own at the records'
+    // indentation, or at the root's end tag. Null (skipped empty) when the damage lies
+    // outside every record or the records cannot be told apart.
     static std::shared_ptr<HierarchicalFile> CreateFromFileSkippingDamagedRecords(const QString& path,
                                                                                  std::vector<SkippedRecord>* skipped);
 

@@ -1,7 +1,8 @@
 // Reading a file without its damaged records: where each record begins and ends in
 // the bytes (markup that may hold '<' or '>', empty records, repeated names), that
 // each record is judged with the file's own head (its encoding), and that damage
-// outside every record still refuses the whole file.
+// outside every record, or damage that leaves no record boundary to find, still
+// refuses the whole file.
 #include "src/data/File/HierarchicalFile.h"
 #include "support/LogCapture.h"
 
@@ -35,6 +36,12 @@ TEST(HierarchicalFileRecordsTest, LeavesOutDamagedRecordsOnlyAndKeepsTheRestAsWr
         {"damage between records", "<R><A/>a\x01z<B/></R>", false, {}, {}},
         {"damage in the root's start tag", "<R x:a=\"1\"><A/></R>", false, {}, {}},
         {"root never ends", "<R><A/><B>", false, {}, {}},
+        // Damage that leaves no record boundary to find.
+        {"record and root end tags lost", "<R>\n  <A>1</A>\n  <B>2\n", false, {}, {}},
+        {"stray end tag before any record", "<R>\n  </A>\n  <B/>\n</R>\n", false, {}, {}},
+        {"unclosed comment between records", "<R>\n  <A/>\n  <!-- x\n  <B/>\n</R>\n", false, {}, {}},
+        // Records that do not begin lines: one that never ends runs to the root's end tag.
+        {"unended record on the root's line", "<R><A>1<B>2</B><C/></R>", true, {"A"}, {}},
     };
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());

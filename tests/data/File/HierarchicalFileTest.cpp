@@ -265,6 +265,56 @@ TEST(HierarchicalFileTest, RefusesNestingDeeperThanTheLimitBeforeParsing)
     }
 }
 
+// The reader compares each attribute's name with every one before it: a tag of more
+// attributes than the bound is refused before it reaches the reader, at its '<'.
+// Quoted words in a comment or in character data are no attributes.
+TEST(HierarchicalFileTest, RefusesAnElementOfMoreAttributesThanTheLimit)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.path() + "/attributes.xml";
+    const auto attributes = [](int count) {
+        QByteArray text;
+        for (int i = 0; i < count; ++i)
+            text += " a" + QByteArray::number(i) + "='" + QByteArray::number(i) + "'";
+        return text;
+    };
+    const int max = HierarchicalFile::kMaxAttributes;
+    struct Case
+    {
+        const char* name;
+        QByteArray element;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"as many as allowed", "<e" + attributes(max) + "/>", true},
+        {"one more", "<e" + attributes(max + 1) + "/>", false},
+        {"quoted words in a comment and in character data",
+         "<!--" + attributes(2 * max) + " --><e><![CDATA[" + attributes(2 * max) + "]]></e>", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const QByteArray xml = "<R>\n    " + c.element + "\n</R>\n";
+        writeAll(file, xml);
+        LogCapture capture;
+        const auto fromFile = HierarchicalFile::CreateFromFile(file);
+        const auto fromString = HierarchicalFile::CreateFromString(QString::fromLatin1(xml));
+        ASSERT_EQ(fromFile != nullptr, c.loads);
+        EXPECT_EQ(fromString != nullptr, c.loads);
+        if (c.loads)
+        {
+            const auto element = fromFile->GetTopLevelElement()->GetFirstChild("e");
+            ASSERT_TRUE(element);
+            EXPECT_EQ(element->GetAttribute("a99"), c.element.startsWith("<e ") ? "99" : "");
+            continue;
+        }
+        const std::string why = " - an element with more than 100 attributes - line 2, col 5";
+        EXPECT_TRUE(capture.contains("(E): Unable to parse " + file.toStdString() + why));
+        EXPECT_TRUE(capture.contains("(E): Unable to parse XML" + why));
+    }
+}
+
 // The depth counts the deepest branch wherever it lies: after shallow siblings, text
 // and comments, and after a deep branch that has already closed.
 TEST(HierarchicalFileTest, CountsTheDeepestBranchAmongSiblings)
