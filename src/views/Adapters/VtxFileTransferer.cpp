@@ -225,6 +225,11 @@ bool ShutSendingSide(qintptr descriptor)
 VtxFileTransferer::VtxFileTransferer(QObject* parent) : AdapterBase(parent)
 {
     m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 0);
+    // The connection checks: one timer, restarted by each check and stopped when the
+    // transfer ends, so that no check of a transfer that ended acts on the next one.
+    m_checkTimer.setSingleShot(true);
+    m_checkTimer.setInterval(kCheckIntervalMs);
+    connect(&m_checkTimer, &QTimer::timeout, this, &VtxFileTransferer::doTransfer);
     m_stallTimer.setSingleShot(true);
     connect(&m_stallTimer, &QTimer::timeout, this, [this] {
         const int seconds = (m_stallTimer.interval() + 999) / 1000;
@@ -267,7 +272,7 @@ void VtxFileTransferer::transferVtxFile(QString text)
     m_checksLeft = kChecks;
     m_bytesSent = 0;
     m_buffer = text.toUtf8();
-    QTimer::singleShot(kCheckIntervalMs, this, &VtxFileTransferer::doTransfer);
+    m_checkTimer.start();
     StartConnecting();
 }
 
@@ -343,7 +348,7 @@ void VtxFileTransferer::doTransfer()
     {
         if (--m_checksLeft > 0)
         {
-            QTimer::singleShot(kCheckIntervalMs, this, &VtxFileTransferer::doTransfer);
+            m_checkTimer.start();
             return;
         }
         QString reason = SocketErrorText(m_connectError);
@@ -458,6 +463,7 @@ void VtxFileTransferer::Finish(bool wasSuccessful, const QString& message, bool 
 {
     // Idle first: aborting the socket may call back synchronously.
     m_phase = Phase::Idle;
+    m_checkTimer.stop();
     m_stallTimer.stop();
     DropPendingConnection();
     m_socket.abort();

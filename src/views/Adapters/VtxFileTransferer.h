@@ -117,6 +117,7 @@ private:
     QSocketNotifier* m_connectNotifier = nullptr;
     // Why the connection failed (a QAbstractSocket::SocketError).
     int m_connectError = QAbstractSocket::UnknownSocketError;
+    QTimer m_checkTimer;
     QTimer m_stallTimer;
     QByteArray m_buffer;
     qint64 m_bytesSent = 0;

@@ -190,3 +190,33 @@ TEST_F(VtxFileTransfererResetTest, AResetAtAnyMomentIsReportedAtOnceAndNeverReco
         EXPECT_EQ(spy.count(), 1);
     }
 }
+
+// A transfer started as soon as the one before was reset keeps its own schedule: the
+// checks of the transfer that ended never act on it (its first check, which sends, comes
+// a second after its own start, not when the ended transfer's next check was due).
+TEST_F(VtxFileTransfererResetTest, ATransferStartedRightAfterAResetChecksOnItsOwnSchedule)
+{
+    Receiver resetting;
+    ASSERT_TRUE(resetting.ready());
+    AppSettings::Instance()->SetDspPort(resetting.port());
+    VtxFileTransferer transferer;
+    QSignalSpy spy(&transferer, &VtxFileTransferer::transferCompleted);
+    transferer.transferVtxFile(QString(100, QLatin1Char('x')));
+    ASSERT_TRUE(resetting.Accept(true));
+    QTest::qWait(500); // half way to the first check
+    resetting.Reset();
+    ASSERT_TRUE(spy.wait(kWaitMs));
+    ASSERT_FALSE(spy[0][0].toBool());
+
+    Receiver reading;
+    ASSERT_TRUE(reading.ready());
+    AppSettings::Instance()->SetDspPort(reading.port());
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    transferer.transferVtxFile(QString(100, QLatin1Char('y')));
+    ASSERT_TRUE(reading.Accept(true));
+    ASSERT_TRUE(reading.ReadUntil(1));
+    // The ended transfer's check was due about 0.5 s after this start.
+    EXPECT_GE(sinceStart.elapsed(), 900);
+    ASSERT_TRUE(reading.ReadUntil(100));
+}
