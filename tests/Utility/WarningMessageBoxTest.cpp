@@ -1,5 +1,7 @@
 #include "src/Utility/WarningMessageBox.h"
 
+#include "support/ModalWatch.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDesktopServices>
@@ -29,18 +31,7 @@ TEST(WarningMessageBoxTest, ShowsOneOkButtonAndBlocksUntilClosed)
     Qt::CursorShape cursor = Qt::ArrowCursor;
 
     // Inspects the box once it is up, then presses its button; gives up after 30 s.
-    QElapsedTimer clock;
-    clock.start();
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box) {
-            if (clock.elapsed() > 30000)
-                poll.stop();
-            return;
-        }
-        poll.stop();
+    const test::ModalWatch<QMessageBox> watch([&](QMessageBox* box) {
         seen = true;
         text = box->text();
         title = box->windowTitle();
@@ -56,7 +47,6 @@ TEST(WarningMessageBoxTest, ShowsOneOkButtonAndBlocksUntilClosed)
         box->button(QMessageBox::Ok)->click();
         closed = true;
     });
-    poll.start();
 
     showWarningMessageBox("No such file", "WARNING");
 

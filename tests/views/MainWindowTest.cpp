@@ -8,6 +8,7 @@
 // unknown option.
 #include "support/ProjectFixture.h"
 #include "support/LogCapture.h"
+#include "support/ModalWatch.h"
 #include "support/ReadOnlyFolder.h"
 #include "support/SettingsTestFolder.h"
 #include "data/Nodes/ArrayNodesTestSupport.h"
@@ -436,22 +437,10 @@ TEST_F(MainWindowTest, SaveAsOpensInTheProjectsFolderWithItsName)
     // The folder and the proposed file of the dialog Save As shows, which is then closed.
     const auto shown = [] {
         QString seen;
-        QElapsedTimer clock;
-        clock.start();
-        QTimer poll;
-        poll.setInterval(10);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (dialog == nullptr) {
-                if (clock.elapsed() > 30000)
-                    poll.stop();
-                return;
-            }
-            poll.stop();
+        const test::ModalWatch<QFileDialog> watch([&](QFileDialog* dialog) {
             seen = dialog->directory().absolutePath() + "|" + dialog->selectedFiles().value(0);
             dialog->reject();
         });
-        poll.start();
         EXPECT_TRUE(MainWindow::fileSaveAs());
         return seen.toStdString();
     };

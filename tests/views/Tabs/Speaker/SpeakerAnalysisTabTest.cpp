@@ -7,6 +7,7 @@
 #include "data/Nodes/ArrayNodesTestSupport.h"
 #include "data/Nodes/SampleCatalogueSupport.h"
 #include "support/LogCapture.h"
+#include "support/ModalWatch.h"
 
 #include "src/data/Nodes/BeamSpeakerClusterNode.h"
 #include "src/data/Settings/AppSettings.h"
@@ -347,23 +348,10 @@ TEST_F(SpeakerAnalysisTabTest, AFailedTransferWarnsLogsAndReenablesTheButtonForO
         const bool one = c.one;
         Select(one ? std::vector<std::shared_ptr<Node>>{a} : std::vector<std::shared_ptr<Node>>{a, b});
         QString shown;
-        QElapsedTimer clock;
-        clock.start();
-        QTimer poll;
-        poll.setInterval(10);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (box == nullptr)
-            {
-                if (clock.elapsed() > 30000)
-                    poll.stop();
-                return;
-            }
-            poll.stop();
+        const test::ModalWatch<QMessageBox> watch([&](QMessageBox* box) {
             shown = box->windowTitle() + "|" + box->text();
             box->button(QMessageBox::Ok)->click();
         });
-        poll.start();
         // At the program's default level: what the user was warned of is in the log.
         test::LogCapture log(LogLevel::Error);
         Button("buttonSendToVTX")->setEnabled(false);
