@@ -5,7 +5,6 @@
 // stays the same number, bit for bit, through switches of the measurement units and a
 // following edit of another field. Screenshots are kept (HALVARD_SCREENSHOT_DIR).
 #include "MainWindowFixture.h"
-#include "data/Nodes/ArrayNodesTestSupport.h"
 
 #include "src/data/Nodes/BeamSpeakerClusterNode.h"
 #include "src/data/Nodes/QuadNode.h"
@@ -61,11 +60,8 @@ protected:
         file = path("project.at");
 
         // The floor and the array, saved as the project every case opens anew.
-        root()->AddChild(std::make_shared<QuadNode>("Floor", Vec3(0, 4, 0), Vec3(12, 4, 0), Vec3(12, -4, 0),
-                                                    Vec3(0, -4, 0), QColor("#336699"), 1.2, 0.0));
-        auto array = nodes_test::NewArray("Array", 3);
-        array->setTransform(math::Mat4::Translation(Vec3(-2, 1.234, 4)) * array->transform());
-        root()->AddChild(array);
+        AddFloor();
+        AddArray(3, Vec3(-2, 1.234, 4));
         ASSERT_TRUE(document()->Save(path("template.at")));
         project_test::ResetDocument();
     }
@@ -88,20 +84,12 @@ protected:
         questions = 0;
     }
 
-    std::shared_ptr<Node> Loaded(const char* type) const
-    {
-        for (const auto& child : root()->children()) {
-            const bool array = std::dynamic_pointer_cast<BeamSpeakerClusterNode>(child) != nullptr;
-            if (array == (type == std::string("array")))
-                return child;
-        }
-        return {};
-    }
-
     // The name of the project's first surface or array; "(none)" when there is none.
-    std::string NameOf(const char* type) const
+    static std::string NameOf(const char* type)
     {
-        const std::shared_ptr<Node> node = Loaded(type);
+        const std::shared_ptr<Node> node = type == std::string("array")
+                                               ? std::shared_ptr<Node>(project_test::First<BeamSpeakerClusterNode>())
+                                               : project_test::First<QuadNode>();
         return node ? node->name() : std::string("(none)");
     }
 
@@ -281,7 +269,7 @@ TEST_F(EditsKeptGlTest, UnitSwitchesAndAnEditOfAnotherFieldLeaveEveryPositionBit
     EntitySelectionControl* list = window->speakerTab()->entityList();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, NameCell(list));
     Settle();
-    const auto array = std::dynamic_pointer_cast<BeamSpeakerClusterNode>(Loaded("array"));
+    const auto array = project_test::First<BeamSpeakerClusterNode>();
     ASSERT_TRUE(array);
     const auto position = [&array] { return array->transform().TransformPoint(Vec3()); };
     const double y = position().y;

@@ -33,6 +33,16 @@ inline void EmptyVenue()
         root->RemoveChildAt(static_cast<int>(root->children().size()) - 1);
 }
 
+// The first top-level item of the type in the venue; null when there is none.
+template <typename T>
+std::shared_ptr<T> First()
+{
+    for (const auto& child : ProjectDefinition::instance()->venue()->root()->children())
+        if (auto item = std::dynamic_pointer_cast<T>(child))
+            return item;
+    return nullptr;
+}
+
 inline void ResetDocument()
 {
     ProjectDefinition* document = ProjectDefinition::instance();

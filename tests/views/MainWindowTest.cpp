@@ -591,15 +591,7 @@ void Keys(QKeySequence::StandardKey key)
     QTest::keySequence(focused, QKeySequence(key));
 }
 
-// The first item of the type in the project's venue.
-template <typename T>
-std::shared_ptr<T> First()
-{
-    for (const auto& child : ProjectDefinition::instance()->venue()->root()->children())
-        if (auto item = std::dynamic_pointer_cast<T>(child))
-            return item;
-    return nullptr;
-}
+using project_test::First;
 
 // What the project holds of a field, as the field shows it.
 QString Held(const TypedField& field)
