@@ -68,10 +68,14 @@ QString Tr(const char* text)
     return QCoreApplication::translate("orvale::MainWindow", text);
 }
 
+// The documents folder where there is one, else the home folder: a file dialog asked
+// to start in a folder that does not exist starts in the working folder instead.
 QString DocumentsLocation()
 {
-    const QStringList locations = QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation);
-    return locations.isEmpty() ? QDir::homePath() : locations.first();
+    for (const QString& location : QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation))
+        if (QFileInfo(location).isDir())
+            return location;
+    return QDir::homePath();
 }
 
 // The folder the project's file dialogs start in: that of its file, or the documents

@@ -126,8 +126,10 @@ TEST_F(EntityListTest, RowsAreAddedFoundAndRemoved)
     EXPECT_EQ(list->findRowIndex(9), 1);
     EXPECT_EQ(list->findRowIndex(8), -1);
     EXPECT_EQ(list->findRowData(5), nullptr);
+    // Each row added reports the selection as it stands: nothing selected.
     ASSERT_EQ(spy->count(), 2);
-    EXPECT_EQ(spy->at(0).at(0).toInt(), 1);
+    EXPECT_EQ(spy->at(0).at(0).toInt(), 0);
+    EXPECT_EQ(spy->at(1).at(0).toInt(), 0);
     EXPECT_EQ(list->findRowData(Id(7))->getLockedWidget()->objectName(), "7;Entity_LockContainerWidget");
     EXPECT_EQ(list->cellWidget(0, 0), list->findRowData(Id(7))->getColorPickerWidget());
 
@@ -137,6 +139,36 @@ TEST_F(EntityListTest, RowsAreAddedFoundAndRemoved)
     EXPECT_EQ(list->findRowIndex(9), 0);
     EXPECT_EQ(list->item(0, 1)->text(), "Balcony");
     EXPECT_TRUE(adapter.changes.empty());
+}
+
+// Whoever follows the count (the tabs' delete and send buttons) sees the selection as
+// it stands after every row added or removed, not only after a click.
+TEST_F(EntityListTest, TheSelectedCountFollowsRowsAddedAndRemoved)
+{
+    const auto reported = [this] { return spy->isEmpty() ? -1 : spy->last().at(0).toInt(); };
+    clickRow(0);
+    ASSERT_EQ(reported(), 1);
+
+    list->addEntity(11, "Stage", false, true, false, QColor("#669933"), false);
+    EXPECT_EQ(reported(), 1);
+    EXPECT_EQ(list->selectedCount(), 1);
+
+    spy->clear();
+    list->removeEntity(9); // not selected: nothing to report
+    EXPECT_TRUE(spy->isEmpty());
+    list->removeEntity(7);
+    EXPECT_EQ(reported(), 0);
+    EXPECT_EQ(list->selectedCount(), 0);
+
+    list->setSelectedEntities({11});
+    spy->clear();
+    list->clearSelected();
+    EXPECT_EQ(reported(), 0);
+    spy->clear();
+    list->clearSelected(); // already empty
+    EXPECT_TRUE(spy->isEmpty());
+    list->addEntity(12, "Gallery", false, true, false, QColor("#996699"), false);
+    EXPECT_EQ(reported(), 0);
 }
 
 TEST_F(EntityListTest, UserSelectionSetsActiveAndPreviousIdsAndThePanel)

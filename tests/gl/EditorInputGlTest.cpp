@@ -46,13 +46,20 @@ using math::Vec3;
 class EditorInputGlTest : public gl_test::MainWindowFixture
 {
 protected:
-    // A floor and a two-module array, its Main beam "Steer / Spread".
+    // A floor and a two-module array, its Main beam "Steer / Spread"; beside them a
+    // stage and a one-module fill, never selected, so that a select all that reached
+    // either tab would show in its count.
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(MainWindowFixture::SetUp());
         MainWindow::choosers().saveQuestion = [] { return QMessageBox::Discard; };
         AddFloor();
         AddArray(2, Vec3(-2, 1, 4));
+        root()->AddChild(std::make_shared<QuadNode>("Stage", Vec3(14, 3, 0.5), Vec3(18, 3, 0.5), Vec3(18, -3, 0.5),
+                                                    Vec3(14, -3, 0.5), QColor("#996633"), 1.2, 0.0));
+        auto fill = nodes_test::NewArray("Fill", 1);
+        fill->setTransform(math::Mat4::Translation(Vec3(16, -6, 3)) * fill->transform());
+        root()->AddChild(fill);
         ASSERT_NO_FATAL_FAILURE(OpenInMainWindow(path("input.at")));
     }
 

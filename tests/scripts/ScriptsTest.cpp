@@ -32,7 +32,9 @@ void Write(const QString& path, const QByteArray& content, bool executable = fal
     ASSERT_EQ(file.write(content), content.size());
     file.close();
     if (executable)
+    {
         ASSERT_TRUE(file.setPermissions(file.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser));
+    }
 }
 
 QByteArray Read(const QString& path)

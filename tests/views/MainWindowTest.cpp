@@ -30,9 +30,11 @@
 #include "src/views/GridControl/PropertyFieldId.h"
 #include "src/views/Render/VenueView3D.h"
 #include "src/views/Tabs/BaseComponents/EntitySelectionControl.h"
+#include "src/views/Tabs/BaseComponents/EntitySelectionData.h"
 #include "src/views/Tabs/BaseComponents/PropertyValueType.h"
 #include "src/views/Tabs/BOM/BillOfMaterialsTab.h"
 #include "src/views/Tabs/Venue/VenueTab.h"
+#include "src/views/Tabs/ToolBarControl.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -452,6 +454,57 @@ TEST_F(MainWindowTest, SaveAsOpensInTheProjectsFolderWithItsName)
     EXPECT_EQ(ProjectDefinition::instance()->fileName(), elsewhere + "/Venue.at");
 }
 
+// The file dialogs of a project not saved yet (Save As, Open, the EASE export's folder)
+// start in the documents folder where it exists, else in the home folder, never in the
+// working folder where a dialog asked for a missing folder falls back to.
+TEST_F(MainWindowTest, FileDialogsOfANewProjectStartInTheDocumentsFolderOrElseTheHome)
+{
+    const QString documents = QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation).value(0);
+    ASSERT_FALSE(documents.isEmpty());
+    const QString home = QDir::homePath();
+    ASSERT_NE(documents, home);
+    ASSERT_NE(QDir::currentPath(), home);
+    emit window->dashboard()->onContinueButtonClicked();
+    answer = QMessageBox::Discard;
+
+    QStringList asked;
+    MainWindow::choosers().projectFile = [&asked](const QString&, const QString&, const QString& directory,
+                                                  const QString&, int) {
+        asked << directory;
+        return QString();
+    };
+    MainWindow::choosers().folder = [&asked](const QString&, const QString& directory) {
+        asked << directory;
+        return QString();
+    };
+    for (const bool exists : {true, false})
+    {
+        SCOPED_TRACE(exists ? "with a documents folder" : "without one");
+        if (exists)
+            ASSERT_TRUE(QDir().mkpath(documents));
+        else
+            ASSERT_TRUE(QDir(documents).removeRecursively());
+        const QString expected = exists ? documents : home;
+        asked.clear();
+        EXPECT_TRUE(MainWindow::fileSaveAs());
+        window->fileOpen();
+        EXPECT_TRUE(window->exportEaseData());
+        EXPECT_EQ(asked.join('|').toStdString(), QStringList({expected, expected, expected}).join('|').toStdString());
+    }
+
+    // The real Save As dialog, with no documents folder, opens in the home folder.
+    MainWindow::choosers().projectFile = nullptr;
+    QString shown;
+    {
+        const test::ModalWatch<QFileDialog> watch([&](QFileDialog* dialog) {
+            shown = dialog->directory().absolutePath();
+            dialog->reject();
+        });
+        EXPECT_TRUE(MainWindow::fileSaveAs());
+    }
+    EXPECT_EQ(shown.toStdString(), QDir(home).absolutePath().toStdString());
+}
+
 TEST_F(MainWindowTest, NewFromAnEditingPageAsksThenEmptiesTheProjectAndItsUndoStack)
 {
     BeginAndEditOnce(*window);
@@ -501,6 +554,93 @@ TEST_F(MainWindowTest, OpenLeavesNothingToUndoOrRedo)
     EXPECT_FALSE(Stack()->canUndo());
     EXPECT_FALSE(Stack()->canRedo());
     EXPECT_EQ(window->windowTitle(), "Saved - Halvard");
+}
+
+// After Open and New nothing is selected, and both tabs' buttons that act on the
+// selection say so, as they do after a click on nothing: the venue tab's delete buttons,
+// and the speakers tab's delete buttons, "Set Max Gain" and "Send to VTX".
+TEST_F(MainWindowTest, OpenAndNewLeaveEveryButtonThatActsOnTheSelectionDisabled)
+{
+    REQUIRE_SAMPLE_CATALOGUE();
+    emit window->dashboard()->onContinueButtonClicked();
+    window->speakerTab()->adapter()->AddNode(nodes_test::NewArray("Main", 3), true, true, false,
+                                             ModelAdapter::GroupPos::Single);
+    const QString path = folder() + "/Selected.at";
+    nextFile = path;
+    ASSERT_TRUE(MainWindow::fileSaveAs());
+
+    const auto deleteButtons = [](auto* tab) {
+        std::vector<QWidget*> buttons;
+        for (ToolBarControl* toolbar : {tab->planToolbar(), tab->sideToolbar(), tab->rightToolbar()})
+            buttons.push_back(toolbar->findProperty("Toolbar_DeleteEntity")->getWidget());
+        return buttons;
+    };
+    std::vector<QWidget*> venueButtons = deleteButtons(window->venueTab());
+    std::vector<QWidget*> speakerButtons = deleteButtons(window->speakerTab());
+    speakerButtons.push_back(window->speakerTab()->findChild<QWidget*>("setMaxGainButton"));
+    speakerButtons.push_back(window->speakerTab()->findChild<QWidget*>("buttonSendToVTX"));
+    // Each tab's first item selected as a click in its list selects it, or as a click
+    // in its plan view does (with no turn of the event loop after it).
+    enum class Route { List, View };
+    const auto selectFirstItems = [this](Route route) {
+        for (ModelAdapter* adapter :
+             std::initializer_list<ModelAdapter*>{window->venueTab()->adapter(), window->speakerTab()->adapter()})
+        {
+            EntitySelectionControl* list = adapter->entityList();
+            ASSERT_GT(list->rowCount(), 0);
+            if (route == Route::List)
+                list->selectRow(0);
+            else
+                adapter->ChangeEntitySelection(true, {adapter->FirstEntity(list->findRowData(0)->id())}, true, false);
+        }
+        // As between two clicks, the event loop turns.
+        if (route == Route::List)
+            QApplication::processEvents();
+    };
+    const auto enabled = [](const std::vector<QWidget*>& buttons) {
+        std::string states;
+        for (const QWidget* button : buttons)
+            states += button != nullptr && button->isEnabled() ? '1' : '0';
+        return states;
+    };
+
+    const auto expectNothingSelected = [&] {
+        EXPECT_EQ(enabled(venueButtons), "000");
+        EXPECT_EQ(enabled(speakerButtons), "00000");
+        EXPECT_DOUBLE_EQ(window->speakerTab()->panelOpacity(), 0.35);
+    };
+    answer = QMessageBox::Discard;
+
+    {
+        SCOPED_TRACE("Open");
+        selectFirstItems(Route::List);
+        ASSERT_EQ(enabled(venueButtons), "111");
+        ASSERT_EQ(enabled(speakerButtons), "11111");
+        window->fileOpen();
+        ASSERT_EQ(ProjectDefinition::instance()->fileName(), path);
+        expectNothingSelected();
+
+    }
+    {
+        SCOPED_TRACE("New");
+        selectFirstItems(Route::View);
+        ASSERT_EQ(enabled(venueButtons), "111");
+        ASSERT_EQ(enabled(speakerButtons), "11111");
+        window->fileNew();
+        ASSERT_EQ(window->getTabIndex(), 0);
+        expectNothingSelected();
+    }
+    {
+        SCOPED_TRACE("Open after New");
+        emit window->dashboard()->onContinueButtonClicked();
+        window->speakerTab()->adapter()->AddNode(nodes_test::NewArray("Fill", 2), true, true, false,
+                                                 ModelAdapter::GroupPos::Single);
+        selectFirstItems(Route::View);
+        ASSERT_EQ(enabled(venueButtons), "111");
+        ASSERT_EQ(enabled(speakerButtons), "11111");
+        window->fileOpen();
+        expectNothingSelected();
+    }
 }
 
 // The report page, once shown, lists the bill of the project in force: after undo and

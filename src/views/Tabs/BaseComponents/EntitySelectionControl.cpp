@@ -12,6 +12,8 @@
 #include <QHeaderView>
 #include <QTimer>
 
+#include <algorithm>
+
 #include <stdexcept>
 
 namespace orvale {
@@ -126,8 +128,8 @@ void EntitySelectionControl::addEntity(const Id& id, const QString& name, bool t
             setCellWidget(index, 4, row->getLockedWidget());
             setItem(index, 5, row->generatePadding());
         }
-        emit entitiesSelected(1);
         m_rows.push_back(row);
+        emit entitiesSelected(selectedCount());
         row->onAppThemeChanged(m_light ? UiTypes::Day : UiTypes::Night);
     } catch (const std::exception& e) {
         DuskwingLogger::instance()->logStdEx(e, SourceFile, "addEntity", __LINE__);
@@ -150,6 +152,11 @@ void EntitySelectionControl::removeEntity(const Id& id)
         executeUglyPatch();
     }
     m_suppressSelection = suppressed;
+    const auto selected = std::find(m_selectedIds.begin(), m_selectedIds.end(), id);
+    if (selected != m_selectedIds.end()) {
+        m_selectedIds.erase(selected);
+        emit entitiesSelected(selectedCount());
+    }
 }
 
 int EntitySelectionControl::findRowIndex(const unsigned long long& id) const
@@ -176,7 +183,7 @@ void EntitySelectionControl::setSelectedEntities(const std::list<Id>& ids)
 {
     commitPanelEdit();
     m_suppressSelection = true;
-    clearSelected();
+    clearRowSelection();
     const QAbstractItemView::SelectionMode mode = selectionMode();
     setSelectionMode(QAbstractItemView::MultiSelection);
     for (const Id id : ids) {
@@ -195,6 +202,15 @@ void EntitySelectionControl::setSelectedEntities(const std::list<Id>& ids)
 }
 
 void EntitySelectionControl::clearSelected()
+{
+    clearRowSelection();
+    if (!m_selectedIds.empty()) {
+        m_selectedIds.clear();
+        emit entitiesSelected(0);
+    }
+}
+
+void EntitySelectionControl::clearRowSelection()
 {
     commitPanelEdit();
     clearSelection();
@@ -405,7 +421,8 @@ void EntitySelectionControl::setSelectedEntity(std::list<Id> idList)
         if (m_panel != nullptr)
             m_panel->setPropertiesEnabled(false, true);
     }
-    emit entitiesSelected(static_cast<int>(idList.size()));
+    m_selectedIds = idList;
+    emit entitiesSelected(selectedCount());
 }
 
 QString EntitySelectionControl::formatSelectionColor(QString color)

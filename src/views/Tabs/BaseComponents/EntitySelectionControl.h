@@ -54,7 +54,10 @@ public:
     EntitySelectionData* findRowData(const unsigned long long& id) const;
 
     void setSelectedEntities(const std::list<Id>& ids);
+    // Clears the rows' selection; entitiesSelected(0) follows when something was selected.
     void clearSelected();
+    // How many entities the last selection named, less those removed since.
+    int selectedCount() const { return static_cast<int>(m_selectedIds.size()); }
     bool updatePropertyValue(const Id& id, const QString& name, const QVariant& value);
     bool updatePropertyValue(const QString& name, const QVariant& value);
     BindableProperty* findProperty(const QString& name) const;
@@ -78,6 +81,8 @@ public:
     void onAppThemeChanged(const UiTypes::UiTheme& theme) override;
 
 signals:
+    // The number of selected entities, after every selection change and every row
+    // added or removed, so that whoever follows it never sees a stale count.
     void entitiesSelected(int numSelected);
 
 private slots:
@@ -90,10 +95,13 @@ private slots:
 private:
     // The entity panel values go to: the active id, else the previous one (kNoId: none).
     Id targetId() const;
+    // Clears the rows' selection and the active id, without a report.
+    void clearRowSelection();
     std::vector<std::shared_ptr<EntitySelectionData>> m_rows;
     TabUtil::TabId m_tab;
     Id m_activeId = kNoId;
     Id m_previousId = kNoId;
+    std::list<Id> m_selectedIds;
     BoundPropertiesGrid* m_panel = nullptr;
     IEntityChangeListener* m_changeListener = nullptr;
     IEntitySelectionListener* m_selectionListener = nullptr;
