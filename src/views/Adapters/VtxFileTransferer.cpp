@@ -311,8 +311,9 @@ void VtxFileTransferer::StartConnecting()
     // never accepts. Here connect is called once, and the attempt's outcome is read
     // from the socket's pending error.
     m_connectError = QAbstractSocket::UnknownSocketError;
+    m_port = AppSettings::Instance()->GetDspPort();
     Attempt attempt = Attempt::Failed;
-    m_connecting = StartConnection(AppSettings::Instance()->GetDspPort(), &attempt, &m_connectError);
+    m_connecting = StartConnection(m_port, &attempt, &m_connectError);
     if (m_connecting == kNoDescriptor)
         return; // the last check reports the error
     if (attempt == Attempt::Connected)
@@ -379,14 +380,16 @@ void VtxFileTransferer::doTransfer()
             m_checkTimer.start();
             return;
         }
-        QString reason = SocketErrorText(m_connectError);
-        // Still unanswered: the receiver's backlog is full, or it is not the system
-        // that answers on this port.
+        // Still unanswered, with no error to tell: the system keeps asking a receiver
+        // that does not answer. On a local connection, that is one whose queue of
+        // connections waiting to be accepted is full (its system drops the requests).
         if (m_connecting != kNoDescriptor)
-            reason = tr("no connection within %1 s: Vantix Composer did not accept it (%2)")
-                         .arg(kChecks * kCheckIntervalMs / 1000)
-                         .arg(reason);
-        Finish(false, reason);
+            Finish(false, tr("no connection within %1 s: Vantix Composer did not accept it (its queue of waiting "
+                             "connections may be full, or another program listens on port %2)")
+                              .arg((kChecks * m_checkTimer.interval() + 999) / 1000)
+                              .arg(m_port));
+        else
+            Finish(false, SocketErrorText(m_connectError));
         return;
     }
 

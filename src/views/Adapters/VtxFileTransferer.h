@@ -119,6 +119,8 @@ private:
     QSocketNotifier* m_connectNotifier = nullptr;
     // Why the connection failed (a QAbstractSocket::SocketError).
     int m_connectError = QAbstractSocket::UnknownSocketError;
+    // The port of the connection.
+    quint16 m_port = 0;
     QTimer m_checkTimer;
     QTimer m_stallTimer;
     QByteArray m_buffer;
