@@ -189,16 +189,24 @@ qintptr StartConnection(quint16 port, Attempt* attempt, int* errorCode)
     return static_cast<qintptr>(handle);
 }
 
+// The socket's pending error (0: none), taken from it: the system reports it once.
+int TakePendingError(qintptr descriptor)
+{
+    int systemError = 0;
+    NativeLength length = sizeof(systemError);
+    if (::getsockopt(static_cast<NativeSocket>(descriptor), SOL_SOCKET, SO_ERROR,
+                     reinterpret_cast<char*>(&systemError), &length) != 0)
+        systemError = LastSocketError();
+    return systemError;
+}
+
 // Where a started connection stands. Asks the socket for its pending error, which
 // ends the attempt for good: the attempt is never repeated, so a connection the
 // receiver reset is never replaced by a new one it did not accept.
 Attempt ConnectionState(qintptr descriptor, int* errorCode)
 {
     const auto handle = static_cast<NativeSocket>(descriptor);
-    int systemError = 0;
-    NativeLength length = sizeof(systemError);
-    if (::getsockopt(handle, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&systemError), &length) != 0)
-        systemError = LastSocketError();
+    int systemError = TakePendingError(descriptor);
     if (systemError != 0)
         return AttemptFromError(systemError, errorCode);
     sockaddr_in peer{};
@@ -209,15 +217,34 @@ Attempt ConnectionState(qintptr descriptor, int* errorCode)
     return systemError == SYSTEM_ERROR(ENOTCONN) ? Attempt::Pending : AttemptFromError(systemError, errorCode);
 }
 
+// Whether a call on a connection that stood failed because the receiver reset it,
+// after the error of that call and the socket's pending error. The reset ends the
+// connection at once: the calls after it fail as "not connected" or as reset (as a
+// broken pipe when the receiver had closed its side before), and the reset itself
+// may still wait as the socket's pending error.
+bool WasReset(qintptr descriptor, int systemError)
+{
+    const auto isReset = [](int error) {
+        return error == SYSTEM_ERROR(ENOTCONN) || error == SYSTEM_ERROR(ECONNRESET) ||
+#ifndef _WIN32
+               error == EPIPE ||
+#endif
+               error == SYSTEM_ERROR(ECONNABORTED);
+    };
+    return isReset(systemError) || isReset(TakePendingError(descriptor));
+}
+
 #undef SYSTEM_ERROR
 
-bool ShutSendingSide(qintptr descriptor)
+// Shuts the sending side of the connection; returns 0, or the system error.
+int ShutSendingSide(qintptr descriptor)
 {
 #ifdef _WIN32
-    return ::shutdown(static_cast<SOCKET>(descriptor), SD_SEND) == 0;
+    const bool shut = ::shutdown(static_cast<SOCKET>(descriptor), SD_SEND) == 0;
 #else
-    return ::shutdown(static_cast<int>(descriptor), SHUT_WR) == 0;
+    const bool shut = ::shutdown(static_cast<int>(descriptor), SHUT_WR) == 0;
 #endif
+    return shut ? 0 : LastSocketError();
 }
 
 } // namespace
@@ -284,8 +311,9 @@ void VtxFileTransferer::StartConnecting()
     // never accepts. Here connect is called once, and the attempt's outcome is read
     // from the socket's pending error.
     m_connectError = QAbstractSocket::UnknownSocketError;
+    m_port = AppSettings::Instance()->GetDspPort();
     Attempt attempt = Attempt::Failed;
-    m_connecting = StartConnection(AppSettings::Instance()->GetDspPort(), &attempt, &m_connectError);
+    m_connecting = StartConnection(m_port, &attempt, &m_connectError);
     if (m_connecting == kNoDescriptor)
         return; // the last check reports the error
     if (attempt == Attempt::Connected)
@@ -334,7 +362,8 @@ void VtxFileTransferer::DropPendingConnection()
 
 QString VtxFileTransferer::ResetMessage() const
 {
-    return tr("Vantix Composer reset the connection after %1 of %2 bytes were sent")
+    // What was handed to the connection, not what the receiver took of it.
+    return tr("Vantix Composer reset the connection after %1 of %2 bytes were handed to the connection")
         .arg(m_bytesSent)
         .arg(m_buffer.size());
 }
@@ -351,14 +380,16 @@ void VtxFileTransferer::doTransfer()
             m_checkTimer.start();
             return;
         }
-        QString reason = SocketErrorText(m_connectError);
-        // Still unanswered: the receiver's backlog is full, or it is not the system
-        // that answers on this port.
+        // Still unanswered, with no error to tell: the system keeps asking a receiver
+        // that does not answer. On a local connection, that is one whose queue of
+        // connections waiting to be accepted is full (its system drops the requests).
         if (m_connecting != kNoDescriptor)
-            reason = tr("no connection within %1 s: Vantix Composer did not accept it (%2)")
-                         .arg(kChecks * kCheckIntervalMs / 1000)
-                         .arg(reason);
-        Finish(false, reason);
+            Finish(false, tr("no connection within %1 s: Vantix Composer did not accept it (its queue of waiting "
+                             "connections may be full, or another program listens on port %2)")
+                              .arg((kChecks * m_checkTimer.interval() + 999) / 1000)
+                              .arg(m_port));
+        else
+            Finish(false, SocketErrorText(m_connectError));
         return;
     }
 
@@ -399,9 +430,13 @@ void VtxFileTransferer::CloseWhenSent()
     if (m_phase != Phase::Sending || m_socket.bytesToWrite() > 0)
         return;
     m_bytesSent = m_buffer.size();
-    if (!ShutSendingSide(m_socket.socketDescriptor()))
+    const qintptr descriptor = m_socket.socketDescriptor();
+    if (const int systemError = ShutSendingSide(descriptor); systemError != 0)
     {
-        Finish(false, tr("the connection could not be closed after sending"));
+        // A receiver that resets the connection the moment the document is in may do so
+        // before this shut, which then finds no connection left to shut.
+        Finish(false, WasReset(descriptor, systemError) ? ResetMessage()
+                                                        : tr("the connection could not be closed after sending"));
         return;
     }
     m_phase = Phase::Closing;

@@ -64,6 +64,8 @@ public:
     // (tests shorten the waits).
     void setStallTimeoutMs(int milliseconds) { m_stallMs = milliseconds; }
     void setSlowestReaderBytesPerSecond(int bytesPerSecond) { m_readerBytesPerSecond = bytesPerSecond; }
+    // Replaces kCheckIntervalMs for the next transfers (tests shorten the checks).
+    void setCheckIntervalMs(int milliseconds) { m_checkTimer.setInterval(milliseconds); }
 
 signals:
     // On success the message is the number of bytes sent, in decimal; otherwise the
@@ -117,6 +119,8 @@ private:
     QSocketNotifier* m_connectNotifier = nullptr;
     // Why the connection failed (a QAbstractSocket::SocketError).
     int m_connectError = QAbstractSocket::UnknownSocketError;
+    // The port of the connection.
+    quint16 m_port = 0;
     QTimer m_checkTimer;
     QTimer m_stallTimer;
     QByteArray m_buffer;

@@ -1,14 +1,18 @@
 // The DSP link against a receiver on 127.0.0.1 that resets the connection: while the
 // connection is still being set up, once the sender has seen it stand, after reading
-// part of the document and after reading all of it. Every time the reset is reported
-// as a reset, at once, and the sender never connects a second time behind the
+// part of the document and after reading all of it, and, on a thread of its own, the
+// moment a beam document arrives, racing the sender's close. Every time the reset is
+// reported as a reset, at once, and the sender never connects a second time behind the
 // receiver's back.
+#include "data/Nodes/ArrayNodesTestSupport.h"
 #include "support/SettingsTestFolder.h"
 
 #include "src/data/Settings/AppSettings.h"
+#include "src/export/BeamXmlGenerator.h"
 #include "src/views/Adapters/VtxFileTransferer.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -16,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -85,16 +90,21 @@ public:
     // Reads, with the event loop running, until count bytes have arrived.
     bool ReadUntil(qint64 count)
     {
-        return QTest::qWaitFor(
-            [&] {
-                char chunk[64 * 1024];
-                ssize_t got = 0;
-                while (m_received < count &&
-                       (got = ::recv(m_accepted, chunk, std::min<qint64>(sizeof(chunk), count - m_received), 0)) > 0)
-                    m_received += got;
-                return m_received >= count;
-            },
-            kWaitMs);
+        return QTest::qWaitFor([&] { return ReadArrived(count); }, kWaitMs);
+    }
+
+    // Reads until count bytes have arrived, without the event loop and without pausing:
+    // on a thread of its own, the receiver takes the bytes the moment they arrive.
+    bool SpinUntil(qint64 count)
+    {
+        QElapsedTimer waiting;
+        waiting.start();
+        while (!ReadArrived(count))
+        {
+            if (waiting.elapsed() > kWaitMs)
+                return false;
+        }
+        return true;
     }
 
     // Closes the connection without lingering: the system answers with a reset.
@@ -107,6 +117,17 @@ public:
     }
 
 private:
+    // Reads what has arrived, up to count bytes in all; true once count bytes are in.
+    bool ReadArrived(qint64 count)
+    {
+        char chunk[64 * 1024];
+        ssize_t got = 0;
+        while (m_received < count &&
+               (got = ::recv(m_accepted, chunk, std::min<qint64>(sizeof(chunk), count - m_received), 0)) > 0)
+            m_received += got;
+        return m_received >= count;
+    }
+
     int m_listening = -1;
     int m_accepted = -1;
     bool m_ready = false;
@@ -140,14 +161,14 @@ TEST_F(VtxFileTransfererResetTest, AResetAtAnyMomentIsReportedAtOnceAndNeverReco
         const char* message; // the start of the report
     } cases[] = {
         {"setting up", Moment::SettingUp, kBeamDocument,
-         "Vantix Composer reset the connection after 0 of 12843 bytes were sent"},
+         "Vantix Composer reset the connection after 0 of 12843 bytes were handed to the connection"},
         {"setting up, large", Moment::SettingUp, kLarge,
-         "Vantix Composer reset the connection after 0 of 8388608 bytes were sent"},
+         "Vantix Composer reset the connection after 0 of 8388608 bytes were handed to the connection"},
         {"standing", Moment::Standing, kBeamDocument,
-         "Vantix Composer reset the connection after 0 of 12843 bytes were sent"},
+         "Vantix Composer reset the connection after 0 of 12843 bytes were handed to the connection"},
         {"read part", Moment::ReadPart, kLarge, "Vantix Composer reset the connection after "},
         {"read all", Moment::ReadAll, kBeamDocument,
-         "Vantix Composer reset the connection after 12843 of 12843 bytes were sent"},
+         "Vantix Composer reset the connection after 12843 of 12843 bytes were handed to the connection"},
     };
     for (const auto& c : cases)
     {
@@ -164,11 +185,17 @@ TEST_F(VtxFileTransfererResetTest, AResetAtAnyMomentIsReportedAtOnceAndNeverReco
         transferer.transferVtxFile(QString(c.size, QLatin1Char('x')));
         ASSERT_TRUE(receiver.Accept(c.moment != Moment::SettingUp));
         if (c.moment == Moment::Standing)
+        {
             QTest::qWait(300); // the first check, which sends, comes after 1 s
+        }
         else if (c.moment == Moment::ReadPart)
+        {
             ASSERT_TRUE(receiver.ReadUntil(1024 * 1024));
+        }
         else if (c.moment == Moment::ReadAll)
+        {
             ASSERT_TRUE(receiver.ReadUntil(c.size));
+        }
         receiver.Reset();
         QElapsedTimer sinceReset;
         sinceReset.start();
@@ -219,4 +246,68 @@ TEST_F(VtxFileTransfererResetTest, ATransferStartedRightAfterAResetChecksOnItsOw
     // The ended transfer's check was due about 0.5 s after this start.
     EXPECT_GE(sinceStart.elapsed(), 900);
     ASSERT_TRUE(reading.ReadUntil(100));
+}
+
+// A beam document goes into the connection in one write, right before the sender shuts
+// its side of it. A receiver that resets the connection the moment it has read part or
+// all of the document races that shut: its reset comes before the shut, after it, or
+// while it is made. Whichever, the report names the reset, with the number of bytes
+// handed to the connection, every time.
+TEST_F(VtxFileTransfererResetTest, AResetAsTheBeamDocumentArrivesIsReportedAsAResetEveryTime)
+{
+    REQUIRE_SAMPLE_CATALOGUE();
+    // A two-module array with two beams.
+    const auto array = nodes_test::NewArray("Center Hang", 2);
+    array->setNumBeams(2);
+    QString document;
+    BeamXmlGenerator::writeBeamDocument(document, array);
+    const qint64 size = document.toUtf8().size();
+    ASSERT_EQ(size, 12843);
+    const QRegularExpression resetReport(
+        QStringLiteral("^Vantix Composer reset the connection after (\\d+) of 12843 bytes were handed to the "
+                       "connection$"));
+    constexpr int kRuns = 50;
+    const struct
+    {
+        const char* name;
+        qint64 readBeforeReset;
+    } moments[] = {{"read part", 1024}, {"read all", size}};
+    for (const auto& moment : moments)
+    {
+        SCOPED_TRACE(moment.name);
+        for (int run = 0; run < kRuns; ++run)
+        {
+            SCOPED_TRACE(run);
+            Receiver receiver;
+            ASSERT_TRUE(receiver.ready());
+            AppSettings::Instance()->SetDspPort(receiver.port());
+            VtxFileTransferer transferer;
+            // The first check, which sends, soon after the start.
+            transferer.setCheckIntervalMs(5);
+            transferer.setStallTimeoutMs(1500);
+            transferer.setSlowestReaderBytesPerSecond(1024 * 1024);
+            QSignalSpy spy(&transferer, &VtxFileTransferer::transferCompleted);
+
+            transferer.transferVtxFile(document);
+            bool resetDone = false;
+            std::thread resetting([&] {
+                resetDone = receiver.Accept(false) && receiver.SpinUntil(moment.readBeforeReset);
+                if (resetDone)
+                    receiver.Reset();
+            });
+            const bool reported = spy.wait(kWaitMs);
+            resetting.join();
+            ASSERT_TRUE(resetDone);
+            ASSERT_TRUE(reported);
+            ASSERT_EQ(spy.count(), 1);
+            const QString message = spy[0][1].toString();
+            EXPECT_FALSE(spy[0][0].toBool()) << message.toStdString();
+            const QRegularExpressionMatch match = resetReport.match(message);
+            ASSERT_TRUE(match.hasMatch()) << message.toStdString();
+            // Handed to the connection: at least what the receiver read, at most all.
+            const qint64 handed = match.captured(1).toLongLong();
+            EXPECT_GE(handed, receiver.received()) << message.toStdString();
+            EXPECT_LE(handed, size) << message.toStdString();
+        }
+    }
 }

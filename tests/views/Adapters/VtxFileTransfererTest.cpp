@@ -1,8 +1,9 @@
 // The DSP link against a real listener on 127.0.0.1 standing in for the DSP
 // software: the document arrives whole and then the close; nothing listening; a
 // listener that resets or closes the connection at once, or after reading part of
-// the document, never accepts it, or stops reading; a second send while one runs;
-// UTF-8 byte counts; a document larger than the socket buffers with a slow reader.
+// the document, never accepts it, or stops reading; a listener whose queue of waiting
+// connections is full; a second send while one runs; UTF-8 byte counts; a document
+// larger than the socket buffers with a slow reader.
 #include "data/Nodes/ArrayNodesTestSupport.h"
 #include "support/SettingsTestFolder.h"
 
@@ -10,6 +11,7 @@
 #include "src/export/BeamXmlGenerator.h"
 #include "src/views/Adapters/VtxFileTransferer.h"
 
+#include <QDir>
 #include <QHostAddress>
 #include <QPointer>
 #include <QSignalSpy>
@@ -23,8 +25,12 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <vector>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 using namespace orvale;
 
@@ -149,6 +155,56 @@ private:
     int m_connections = 0;
     bool m_closed = false;
 };
+
+// A receiver whose queue of connections waiting to be accepted is full: it listens with
+// the shortest queue, fills it with one connection of its own and never accepts. The
+// system leaves every further connection unanswered (it drops the requests).
+class FullQueue
+{
+public:
+    FullQueue()
+    {
+        m_listening = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        m_filling = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        m_ready = m_listening >= 0 && m_filling >= 0 &&
+                  ::bind(m_listening, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+                  ::listen(m_listening, 0) == 0 &&
+                  ::getsockname(m_listening, reinterpret_cast<sockaddr*>(&address), &length) == 0 &&
+                  ::connect(m_filling, reinterpret_cast<sockaddr*>(&address), length) == 0;
+        m_port = ntohs(address.sin_port);
+    }
+
+    ~FullQueue()
+    {
+        for (const int descriptor : {m_filling, m_listening})
+        {
+            if (descriptor >= 0)
+                ::close(descriptor);
+        }
+    }
+
+    FullQueue(const FullQueue&) = delete;
+    FullQueue& operator=(const FullQueue&) = delete;
+
+    bool ready() const { return m_ready; }
+    quint16 port() const { return m_port; }
+
+private:
+    int m_listening = -1;
+    int m_filling = -1;
+    bool m_ready = false;
+    quint16 m_port = 0;
+};
+
+// The descriptors the process has open.
+int OpenDescriptors()
+{
+    return static_cast<int>(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
+}
 
 class VtxFileTransfererTest : public test::SettingsTestFolder
 {
@@ -358,4 +414,44 @@ TEST_F(VtxFileTransfererTest, LargeDocumentToASlowReaderArrivesWholeEvenIfTheSen
     transferer.reset();
     ASSERT_TRUE(WaitForDocument(listener, bytes)) << listener.received().size();
     EXPECT_TRUE(listener.received() == bytes);
+}
+
+// A receiver that never answers (its queue of waiting connections is full) is named as
+// such after the three checks, with no unknown error, and every connection attempt is
+// closed: many transfers at once, so that they share the one wait of 3 s, leave the
+// process with the descriptors it had.
+TEST_F(VtxFileTransfererTest, AReceiverThatNeverAnswersIsNamedAndItsAttemptsClosed)
+{
+    FullQueue receiver;
+    ASSERT_TRUE(receiver.ready());
+    UsePort(receiver.port());
+    constexpr int kTransfers = 20;
+    const int openBefore = OpenDescriptors();
+    {
+        std::vector<std::unique_ptr<VtxFileTransferer>> transferers;
+        std::vector<std::unique_ptr<QSignalSpy>> spies;
+        for (int i = 0; i < kTransfers; ++i)
+        {
+            transferers.push_back(std::make_unique<VtxFileTransferer>());
+            spies.push_back(std::make_unique<QSignalSpy>(transferers.back().get(),
+                                                         &VtxFileTransferer::transferCompleted));
+            transferers.back()->transferVtxFile(QStringLiteral("<QLA40/>"));
+        }
+        // Nothing is reported before the third check.
+        QTest::qWait(2500);
+        for (const auto& spy : spies)
+            EXPECT_EQ(spy->count(), 0);
+        const QString expected = QStringLiteral("no connection within 3 s: Vantix Composer did not accept it (its "
+                                                "queue of waiting connections may be full, or another program "
+                                                "listens on port %1)")
+                                     .arg(receiver.port());
+        for (const auto& spy : spies)
+        {
+            WaitForReport(*spy);
+            ASSERT_EQ(spy->count(), 1);
+            EXPECT_FALSE((*spy)[0][0].toBool());
+            EXPECT_EQ((*spy)[0][1].toString().toStdString(), expected.toStdString());
+        }
+    }
+    EXPECT_EQ(OpenDescriptors(), openBefore);
 }
