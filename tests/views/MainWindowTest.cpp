@@ -90,6 +90,16 @@ protected:
 
     QFrame* Frame(const char* name) const { return window->findChild<QFrame*>(name); }
 
+    // A new project from the start page, with a 3-module array "Main" added, saved as path.
+    void SaveANewProjectWithAnArray(const QString& path)
+    {
+        emit window->dashboard()->onContinueButtonClicked();
+        window->speakerTab()->adapter()->AddNode(nodes_test::NewArray("Main", 3), true, true, false,
+                                                 ModelAdapter::GroupPos::Single);
+        nextFile = path;
+        ASSERT_TRUE(MainWindow::fileSaveAs());
+    }
+
     std::unique_ptr<MainWindow> window;
     QMessageBox::StandardButton answer = QMessageBox::Cancel;
     int questions = 0;
@@ -562,12 +572,8 @@ TEST_F(MainWindowTest, OpenLeavesNothingToUndoOrRedo)
 TEST_F(MainWindowTest, OpenAndNewLeaveEveryButtonThatActsOnTheSelectionDisabled)
 {
     REQUIRE_SAMPLE_CATALOGUE();
-    emit window->dashboard()->onContinueButtonClicked();
-    window->speakerTab()->adapter()->AddNode(nodes_test::NewArray("Main", 3), true, true, false,
-                                             ModelAdapter::GroupPos::Single);
     const QString path = folder() + "/Selected.at";
-    nextFile = path;
-    ASSERT_TRUE(MainWindow::fileSaveAs());
+    ASSERT_NO_FATAL_FAILURE(SaveANewProjectWithAnArray(path));
 
     const auto deleteButtons = [](auto* tab) {
         std::vector<QWidget*> buttons;
@@ -659,12 +665,8 @@ TEST_F(MainWindowTest, TheReportListsTheBillOfTheProjectInForce)
     };
 
     // A saved project with a 3-module array, then a 2-module one added.
-    emit window->dashboard()->onContinueButtonClicked();
-    window->speakerTab()->adapter()->AddNode(nodes_test::NewArray("Main", 3), true, true, false,
-                                             ModelAdapter::GroupPos::Single);
     const QString path = folder() + "/Three.at";
-    nextFile = path;
-    ASSERT_TRUE(MainWindow::fileSaveAs());
+    ASSERT_NO_FATAL_FAILURE(SaveANewProjectWithAnArray(path));
     window->speakerTab()->adapter()->AddNode(nodes_test::NewArray("Fill", 2), true, true, false,
                                              ModelAdapter::GroupPos::Single);
     window->openBomTab();
