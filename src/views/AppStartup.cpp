@@ -115,6 +115,21 @@ QString AppStartup::startupProjectProblem(const QString& fileOpenEventPath, cons
     return QString(); // opened; a file that then fails to load is reported by the load
 }
 
+namespace {
+// The most names of lost settings records that the start-up warning lists.
+constexpr int kNamedRecords = 5;
+
+// The names of the records, each once, the first few of them and how many more.
+QString recordNames(QStringList names)
+{
+    names.removeDuplicates();
+    const QString listed = names.mid(0, kNamedRecords).join(QStringLiteral(", "));
+    if (names.size() <= kNamedRecords)
+        return listed;
+    return QCoreApplication::translate("main", "%1 and %2 more").arg(listed).arg(names.size() - kNamedRecords);
+}
+} // namespace
+
 QStringList AppStartup::startupWarnings(const QString& fileOpenEventPath, const QStringList& arguments)
 {
     QStringList warnings;
@@ -126,7 +141,7 @@ QStringList AppStartup::startupWarnings(const QString& fileOpenEventPath, const 
                                                                  "their defaults.")
                            : QCoreApplication::translate("main", "Some settings could not be read (%1) and were "
                                                                  "reset to their defaults.")
-                                 .arg(lostRecords.join(QStringLiteral(", ")));
+                                 .arg(recordNames(lostRecords));
         text += QLatin1Char(' ')
                 + (keptAs.isEmpty()
                        ? QCoreApplication::translate("main", "The old settings file could not be kept.")

@@ -919,6 +919,51 @@ TEST_F(AppStartupWarningsTest, StartUpTellsOnceOfResetSettingsAndOfAProjectItCan
     AppSettings::Instance()->Load();
 }
 
+// What start-up says of a damaged settings file stays short whatever the damage: text
+// between records resets nothing and is not announced; records that were reset are
+// named each once, at most five and how many more; a file of more damaged records
+// than it may lose is announced as unreadable. The log holds the same text.
+TEST_F(AppStartupWarningsTest, DamagedSettingsAreAnnouncedInAFewWords)
+{
+    // Good records of the values in force, so that the singleton keeps them.
+    const QByteArray head = "<Settings Version=\"1\">\n    <UI>\n        <Theme>Day</Theme>\n    </UI>\n";
+    const QByteArray tail = "    <Units>\n        <Measurement>Metric</Measurement>\n    </Units>\n</Settings>\n";
+    QByteArray namedRecords = QByteArray("    <Logging\n").repeated(3);
+    for (int i = 0; i < 197; ++i)
+        namedRecords += "    <r" + QByteArray::number(i) + "\n";
+    const QString kept = QDir::toNativeSeparators(settingsPath() + ".bad");
+    struct Case
+    {
+        const char* name;
+        QByteArray content;
+        QString warning; // empty: none
+    };
+    const Case cases[] = {
+        {"text between records", head + "  a & b\n" + tail, ""},
+        {"200 damaged records of 198 names", head + namedRecords + tail,
+         "Some settings could not be read (Logging, r0, r1, r2, r3 and 193 more) and were reset to their defaults. "
+         "The old settings file was kept as \"" + kept + "\"."},
+        {"2000 damaged records", head + QByteArray("    <UI\n").repeated(2000) + tail,
+         "The settings could not be read and were reset to their defaults. The old settings file was kept as \"" + kept
+             + "\"."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(settingsPath() + ".bad");
+        writeSettings(c.content);
+        AppSettings::Instance()->Load();
+        LogCapture log(LogLevel::Error);
+        const QStringList warnings = AppStartup::startupWarnings(QString(), {"Halvard"});
+        EXPECT_EQ(warnings, c.warning.isEmpty() ? QStringList() : QStringList{c.warning});
+        for (const QString& text : warnings)
+            EXPECT_TRUE(log.contains("(E): " + text.toStdString()));
+        EXPECT_EQ(readFile(settingsPath() + ".bad"), c.content);
+    }
+    QFile::remove(settingsPath() + ".bad");
+    QFile::remove(settingsPath());
+    AppSettings::Instance()->Load();
+}
+
 // A data folder that cannot be written keeps neither settings nor log: said once at
 // start, and logged (for a log that may be written elsewhere).
 TEST_F(AppStartupWarningsTest, AReadOnlyDataFolderIsAnnouncedOnce)

@@ -10,7 +10,6 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <new>
@@ -213,29 +212,6 @@ Refusal Parse(const Input& input, QDomDocument& document)
     return {};
 }
 
-// Whether the bytes are all blanks. Indentation is mostly spaces: whole words of
-// them are passed at once.
-bool AllBlank(const char* p, const char* end)
-{
-    constexpr std::uint64_t kSpaces = 0x2020202020202020u;
-    while (p < end)
-    {
-        if (end - p >= 8)
-        {
-            std::uint64_t word = 0;
-            std::memcpy(&word, p, sizeof word);
-            if (word == kSpaces)
-            {
-                p += 8;
-                continue;
-            }
-        }
-        if (!XmlMarkup::IsBlank(*p++))
-            return false;
-    }
-    return true;
-}
-
 // The bytes without the runs of blanks (space, tab, line ends) that stand alone
 // between two pieces of markup, such as the indentation before each element of a
 // file this class wrote. The builder drops such runs anyway, but the tokenizer
@@ -266,7 +242,7 @@ QByteArray WithoutIndentation(const QByteArray& bytes)
             out.append(p, static_cast<int>(end - p));
             break;
         }
-        if (!afterMarkup || !AllBlank(p, open))
+        if (!afterMarkup || !XmlMarkup::AllBlank(p, open))
             out.append(p, static_cast<int>(open - p));
         const XmlMarkup::Span markup = XmlMarkup::End(open, end);
         if (!markup.end || markup.cut)
@@ -298,6 +274,26 @@ Refusal ParseFile(const QByteArray& bytes, QDomDocument& document)
     catch (const std::bad_alloc&)
     {
         document.clear();
+        Refusal refusal;
+        refusal.outOfMemory = true;
+        return refusal;
+    }
+}
+
+// The refusal ParseFile would give the bytes, without building their document. (Both
+// read with the same reader and bounds; the document builder refuses nothing more in
+// a text without a document type declaration.)
+Refusal CheckFile(const QByteArray& bytes)
+{
+    try
+    {
+        Refusal refusal = CheckAttributeCount(bytes);
+        if (refusal.message.isEmpty())
+            refusal = CheckStructure(bytes);
+        return refusal;
+    }
+    catch (const std::bad_alloc&)
+    {
         Refusal refusal;
         refusal.outOfMemory = true;
         return refusal;
@@ -343,6 +339,125 @@ bool ReadBytes(const QString& path, QByteArray& bytes)
     }
 }
 
+// Judging a file's records reads at most this many times its size, and this much
+// more whatever its size; a file that would take more (many damaged records spread
+// over many records, or behind a long head that each reading holds) is refused whole.
+constexpr qint64 kMaxReadingPerFileByte = 8;
+constexpr qint64 kReadingAlwaysAllowed = 1024 * 1024;
+
+enum class Judgement
+{
+    Done,
+    TooManyDamaged,
+    TooMuchReading
+};
+
+// Judges the records of a file that did not parse whole, each by the reader as the
+// file would be read, between the file's own head and tail, so that the declaration,
+// the encoding and the depth count as in the whole file: `damaged` marks those the
+// reader refuses, `lost` names them in file order. A run of records is read at once;
+// one that is refused is split at the record that holds its middle byte, which is
+// read alone, and the records before and after it are judged as runs. So the reading
+// grows with the damage, not with the number of records (each reading costs far more
+// than its bytes), and a large record is read alone at once rather than with every
+// run it splits from. Stops at the first damaged record past the most a file may
+// lose, or when the reading would pass its bound.
+Judgement JudgeRecords(const QByteArray& bytes, const RecordOutline& outline, std::vector<bool>& damaged,
+                       std::vector<HierarchicalFile::SkippedRecord>& lost)
+{
+    const std::vector<RecordOutline::Record>& records = outline.Records();
+    const char* const data = bytes.constData();
+    const qint64 bound = kMaxReadingPerFileByte * bytes.size() + kReadingAlwaysAllowed;
+    qint64 read = 0;
+    // The runs [first, last) still to judge, the next one last.
+    std::vector<std::pair<std::size_t, std::size_t>> runs;
+    const auto split = [&](std::size_t first, std::size_t last) {
+        const int middle = records[first].begin + (records[last - 1].end - records[first].begin) / 2;
+        const auto holder = std::upper_bound(records.begin() + static_cast<std::ptrdiff_t>(first),
+                                             records.begin() + static_cast<std::ptrdiff_t>(last), middle,
+                                             [](int at, const RecordOutline::Record& r) { return at < r.begin; });
+        const std::size_t alone = std::max(first, static_cast<std::size_t>(holder - records.begin()) - 1);
+        if (alone + 1 < last)
+            runs.emplace_back(alone + 1, last);
+        runs.emplace_back(alone, alone + 1);
+        if (first < alone)
+            runs.emplace_back(first, alone);
+    };
+    // The whole file was refused: all its records together would be too, unless the
+    // text between them is what the reader refused.
+    if (records.size() > 1 && outline.TextBetweenRecords().empty())
+        split(0, records.size());
+    else if (!records.empty())
+        runs.emplace_back(0, records.size());
+    while (!runs.empty())
+    {
+        const auto [first, last] = runs.back();
+        runs.pop_back();
+        QByteArray text(data, outline.HeadEnd());
+        for (std::size_t i = first; i < last; ++i)
+            text.append(data + records[i].begin, records[i].end - records[i].begin);
+        text.append(data + outline.TailBegin(), bytes.size() - outline.TailBegin());
+        read += text.size();
+        if (read > bound)
+            return Judgement::TooMuchReading;
+        const Refusal why = CheckFile(text);
+        if (!IsRefused(why))
+            continue;
+        if (last - first > 1)
+        {
+            split(first, last);
+            continue;
+        }
+        if (lost.size() == static_cast<std::size_t>(HierarchicalFile::kMaxDamagedRecords))
+            return Judgement::TooManyDamaged;
+        damaged[first] = true;
+        lost.push_back({RecordOutline::Name(bytes, records[first]),
+                        why.outOfMemory ? QStringLiteral("out of memory") : why.message});
+    }
+    return Judgement::Done;
+}
+
+// The bytes without the damaged records and without the text between records.
+QByteArray WithoutDamage(const QByteArray& bytes, const RecordOutline& outline, const std::vector<bool>& damaged)
+{
+    QByteArray kept;
+    kept.reserve(bytes.size());
+    int from = 0;
+    const auto leaveOut = [&](int begin, int end) {
+        kept.append(bytes.constData() + from, begin - from);
+        from = end;
+    };
+    const std::vector<RecordOutline::Record>& records = outline.Records();
+    const std::vector<RecordOutline::Text>& text = outline.TextBetweenRecords();
+    auto nextText = text.begin();
+    for (std::size_t i = 0; i < records.size(); ++i)
+    {
+        for (; nextText != text.end() && nextText->begin < records[i].begin; ++nextText)
+            leaveOut(nextText->begin, nextText->end);
+        if (damaged[i])
+            leaveOut(records[i].begin, records[i].end);
+    }
+    for (; nextText != text.end(); ++nextText)
+        leaveOut(nextText->begin, nextText->end);
+    kept.append(bytes.constData() + from, bytes.size() - from);
+    return kept;
+}
+
+void LogTextLeftOut(const QString& path, const QByteArray& bytes, const std::vector<RecordOutline::Text>& text)
+{
+    const char* const begin = bytes.constData();
+    int size = 0;
+    for (const RecordOutline::Text& piece : text)
+        size += piece.end - piece.begin;
+    const qint64 firstLine = 1 + std::count(begin, begin + text.front().begin, '\n');
+    const qint64 lastLine = firstLine + std::count(begin + text.front().begin, begin + text.back().end - 1, '\n');
+    logError(QStringLiteral("Text outside the records of %1 left out: %2 byte(s) from line %3 to line %4")
+                 .arg(path)
+                 .arg(size)
+                 .arg(firstLine)
+                 .arg(lastLine));
+}
+
 } // namespace
 
 void HierarchicalFile::Impl::SetTopLevelElement(HierarchicalFileElement& element)
@@ -372,10 +487,12 @@ std::shared_ptr<HierarchicalFile> HierarchicalFile::CreateFromFile(const QString
 }
 
 std::shared_ptr<HierarchicalFile> HierarchicalFile::CreateFromFileSkippingDamagedRecords(
-    const QString& path, std::vector<SkippedRecord>* skipped)
+    const QString& path, std::vector<SkippedRecord>* skipped, bool* textLeftOut)
 {
     if (skipped != nullptr)
         skipped->clear();
+    if (textLeftOut != nullptr)
+        *textLeftOut = false;
     QByteArray bytes;
     if (!ReadBytes(path, bytes))
         return nullptr;
@@ -390,34 +507,34 @@ std::shared_ptr<HierarchicalFile> HierarchicalFile::CreateFromFileSkippingDamage
         RecordOutline outline;
         if (refusal.outOfMemory || !outline.Read(bytes))
             return nullptr;
-        // Each record is read alone between the file's own head and tail, so that the
-        // declaration, the encoding and the depth count as in the whole file. Many
-        // records behind a long head are not worth that much reading.
-        constexpr qint64 kMaxBytesRead = 64 * 1024 * 1024;
-        const QByteArray head = bytes.left(outline.HeadEnd());
-        const QByteArray tail = bytes.mid(outline.TailBegin());
-        if (static_cast<qint64>(outline.Records().size()) * (head.size() + tail.size()) + bytes.size() > kMaxBytesRead)
-            return nullptr;
+        std::vector<bool> damaged(outline.Records().size(), false);
         std::vector<SkippedRecord> lost;
-        QByteArray kept = head;
-        int from = outline.HeadEnd();
-        for (const RecordOutline::Record& record : outline.Records())
+        switch (JudgeRecords(bytes, outline, damaged, lost))
         {
-            kept += bytes.mid(from, record.begin - from);
-            const QByteArray text = bytes.mid(record.begin, record.end - record.begin);
-            QDomDocument alone;
-            const Refusal why = ParseFile(head + text + tail, alone);
-            if (IsRefused(why))
-                lost.push_back({record.name, why.outOfMemory ? QStringLiteral("out of memory") : why.message});
-            else
-                kept += text;
-            from = record.end;
-        }
-        kept += bytes.mid(from);
-        if (lost.empty() || IsRefused(ParseFile(kept, file->m_impl->document)))
+        case Judgement::Done:
+            break;
+        case Judgement::TooManyDamaged:
+            logError(QStringLiteral("Unable to read %1 without its damaged records - more than %2 of them")
+                         .arg(path)
+                         .arg(kMaxDamagedRecords));
             return nullptr;
+        case Judgement::TooMuchReading:
+            logError(QStringLiteral("Unable to read %1 without its damaged records - judging them would read more "
+                                    "than %2 bytes")
+                         .arg(path)
+                         .arg(kMaxReadingPerFileByte * bytes.size() + kReadingAlwaysAllowed));
+            return nullptr;
+        }
+        const std::vector<RecordOutline::Text>& text = outline.TextBetweenRecords();
+        if ((lost.empty() && text.empty()) || IsRefused(ParseFile(WithoutDamage(bytes, outline, damaged),
+                                                                  file->m_impl->document)))
+            return nullptr;
+        if (!text.empty())
+            LogTextLeftOut(path, bytes, text);
         if (skipped != nullptr)
             *skipped = std::move(lost);
+        if (textLeftOut != nullptr)
+            *textLeftOut = !text.empty();
         return file;
     }
     catch (const std::bad_alloc&)

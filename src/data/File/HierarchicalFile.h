@@ -40,14 +40,21 @@ public:
         QString name;   // its tag name as the file spells it
         QString reason; // why the reader refused it
     };
+    // The most damaged records a file may lose; a file with more is refused whole.
+    static constexpr int kMaxDamagedRecords = 256;
     // As CreateFromFile, but a file that does not parse because of damage inside
     // children of the root (records) is read without those records, each judged by
     // the same reader, and their names go to skipped. A record whose markup never
     // ends ends where the next record begins on a line of its own at the records'
-    // indentation, or at the root's end tag. Null (skipped empty) when the damage lies
-    // outside every record or the records cannot be told apart.
+    // indentation, or at the root's end tag. Text between records belongs to none: it
+    // is left out too (logged with its lines; textLeftOut is then set) and costs no
+    // record. Null (skipped empty) when the damage lies outside every record and is
+    // no text, when the records cannot be told apart, when more than
+    // kMaxDamagedRecords of them are damaged, or when judging them would read more
+    // than a bound in the file's size (logged).
     static std::shared_ptr<HierarchicalFile> CreateFromFileSkippingDamagedRecords(const QString& path,
-                                                                                 std::vector<SkippedRecord>* skipped);
+                                                                                 std::vector<SkippedRecord>* skipped,
+                                                                                 bool* textLeftOut = nullptr);
 
     // Writes the document to path through a temporary file that replaces the old
     // file only once it is complete; false (old file untouched) on any failure.

@@ -1,6 +1,7 @@
 #include "src/data/File/XmlMarkup.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace orvale {
@@ -8,6 +9,28 @@ namespace orvale {
 bool XmlMarkup::IsBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// Indentation is mostly spaces: whole words of them are passed at once.
+bool XmlMarkup::AllBlank(const char* p, const char* end)
+{
+    constexpr std::uint64_t kSpaces = 0x2020202020202020u;
+    while (p < end)
+    {
+        if (end - p >= 8)
+        {
+            std::uint64_t word = 0;
+            std::memcpy(&word, p, sizeof word);
+            if (word == kSpaces)
+            {
+                p += 8;
+                continue;
+            }
+        }
+        if (!IsBlank(*p++))
+            return false;
+    }
+    return true;
 }
 
 const char* XmlMarkup::Find(const char* from, const char* end, char c)
@@ -19,6 +42,11 @@ bool XmlMarkup::IsNameStart(char c)
 {
     const auto u = static_cast<unsigned char>(c);
     return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u == '_' || u == ':' || u >= 0x80;
+}
+
+bool XmlMarkup::IsNameChar(char c)
+{
+    return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
 }
 
 XmlMarkup::Span XmlMarkup::End(const char* open, const char* end)
@@ -55,6 +83,14 @@ XmlMarkup::Span XmlMarkup::End(const char* open, const char* limit, const char* 
     if (IsDeclaration(open, end))
         return {};
     return TagEnd(open + 1, end);
+}
+
+const char* XmlMarkup::CommentEnd(const char* open, const char* end)
+{
+    const char dashes[] = "--";
+    const char* const from = std::min(open + 4, end);
+    const char* const found = std::search(from, end, dashes, dashes + 2);
+    return end - found >= 3 && found[2] == '>' ? found + 3 : nullptr;
 }
 
 XmlMarkup::Span XmlMarkup::TagEnd(const char* from, const char* end)
@@ -94,10 +130,10 @@ XmlMarkup::Span XmlMarkup::TagEnd(const char* from, const char* end)
     return span;
 }
 
-QByteArray XmlMarkup::TagName(const char* p, const char* end)
+std::string_view XmlMarkup::TagName(const char* p, const char* end)
 {
     const char* const stop = std::find_if(p, end, [](char c) { return IsBlank(c) || c == '/' || c == '>'; });
-    return QByteArray(p, static_cast<int>(stop - p));
+    return std::string_view(p, static_cast<std::size_t>(stop - p));
 }
 
 } // namespace orvale

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 
+#include <string_view>
+
 namespace orvale {
 
 // Where a piece of XML markup ends in raw bytes, told without a full reader, for
@@ -19,10 +21,14 @@ public:
     };
 
     static bool IsBlank(char c);
+    // Whether the bytes in [p, end) are all blanks.
+    static bool AllBlank(const char* p, const char* end);
     // The first c in [from, end); null when there is none.
     static const char* Find(const char* from, const char* end, char c);
     // Whether c may begin a tag name (a letter, '_', ':' or any byte of a multi-byte character).
     static bool IsNameStart(char c);
+    // Whether c may stand in a tag name after its first character.
+    static bool IsNameChar(char c);
 
     // Whether the markup that starts at `open` (a '<') is a declaration such as a
     // document type: "<!" but no comment or character data.
@@ -33,12 +39,16 @@ public:
     // reader may judge it). A tag is as TagEnd says.
     static Span End(const char* open, const char* end);
     static Span End(const char* open, const char* limit, const char* end);
+    // Where the comment that starts at `open` (a "<!--") ends as the reader ends it: at
+    // the first "--" after its start, which must be followed by '>'. Null when that
+    // "--" is followed by anything else or there is none: the comment never closes.
+    static const char* CommentEnd(const char* open, const char* end);
     // The tag whose name (or '/') begins at `from`, just after its '<': it ends at
     // the first '>' outside a quoted value. A '<' met before, in a quoted value too
     // (where it is never allowed), cuts it short.
     static Span TagEnd(const char* from, const char* end);
-    // The tag name that begins at p, up to a blank, '/' or '>'.
-    static QByteArray TagName(const char* p, const char* end);
+    // The tag name that begins at p, up to a blank, '/' or '>': a view of the bytes.
+    static std::string_view TagName(const char* p, const char* end);
 };
 
 } // namespace orvale

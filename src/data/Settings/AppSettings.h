@@ -52,7 +52,9 @@ public slots:
     // under (empty when it could not be moved; logged), lostRecords the names of the
     // records that were skipped (empty when the whole file was refused and every
     // setting has its default). Once the file is moved aside, the values read are
-    // saved to "Settings.xml" at once. False, with nothing moved, after a clean load.
+    // saved to "Settings.xml" at once. False, with nothing moved, after a clean load;
+    // false too after a load that left out only text between records, which reset no
+    // setting: that file is moved aside and written again all the same (logged).
     bool KeepUnreadableFile(QString* keptAs, QStringList* lostRecords);
 
 private:

@@ -152,6 +152,7 @@ void AppSettings::Impl::Load()
     m_loading = true;
     const QString path = SettingsFilePath();
     m_unreadableFile = false;
+    m_nothingReset = false;
     m_lostRecords.clear();
     if (!QFileInfo::exists(path))
     {
@@ -161,17 +162,19 @@ void AppSettings::Impl::Load()
         m_loading = false;
         return;
     }
-    // One damaged record costs that record only.
+    // One damaged record costs that record only; text between records costs none.
     std::vector<HierarchicalFile::SkippedRecord> skipped;
-    const auto file = HierarchicalFile::CreateFromFileSkippingDamagedRecords(path, &skipped);
+    bool textLeftOut = false;
+    const auto file = HierarchicalFile::CreateFromFileSkippingDamagedRecords(path, &skipped, &textLeftOut);
     for (const HierarchicalFile::SkippedRecord& record : skipped)
     {
         logError(QStringLiteral("Settings record %1 could not be read (%2) and was skipped")
                      .arg(record.name, record.reason));
         m_lostRecords << record.name;
     }
-    if (!file || !skipped.empty())
+    if (!file || !skipped.empty() || textLeftOut)
         m_unreadableFile = true;
+    m_nothingReset = file && skipped.empty() && textLeftOut;
     if (!file)
     {
         logError(QStringLiteral("Unable to read settings file"));
@@ -183,6 +186,7 @@ void AppSettings::Impl::Load()
         {
             logError(QStringLiteral("Unable to find %1 element in settings").arg(QStringLiteral("Settings")));
             m_unreadableFile = true;
+            m_nothingReset = false;
         }
         else
         {
@@ -359,7 +363,11 @@ bool AppSettings::Impl::KeepUnreadableFile(QString* keptAs, QStringList* lostRec
         logError(QStringLiteral("Unable to keep the unreadable settings file as %1.bad").arg(SettingsFilePath()));
     if (keptAs != nullptr)
         *keptAs = moved ? SettingsFilePath() + QStringLiteral(".bad") : QString();
-    return true;
+    if (m_nothingReset && moved)
+        logError(QStringLiteral("Settings file kept as %1.bad and written again without the text between its "
+                                "records; no setting was reset")
+                     .arg(SettingsFilePath()));
+    return !m_nothingReset;
 }
 
 bool AppSettings::Impl::MoveUnreadableFileAside()

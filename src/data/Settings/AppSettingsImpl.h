@@ -76,6 +76,9 @@ private:
     // The last load found a file it could not use; it is kept as "Settings.xml.bad"
     // before the next save replaces it.
     bool m_unreadableFile = false;
+    // The last load left out text between the file's records and nothing else: the
+    // file is kept aside as an unreadable one, but no setting was reset.
+    bool m_nothingReset = false;
     // The records the last load skipped because they did not parse.
     QStringList m_lostRecords;
 };

@@ -16,6 +16,9 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <map>
+#include <memory>
+#include <vector>
 
 using namespace orvale;
 
@@ -34,12 +37,55 @@ QByteArray Framed(const QByteArray& head, const std::function<QByteArray(int)>& 
     return text + tail;
 }
 
+// The same with copies of one piece.
+QByteArray Framed(const QByteArray& head, const QByteArray& piece, const QByteArray& tail)
+{
+    const int room = std::max(0, kFileSize - head.size() - tail.size());
+    return head + piece.repeated((room + piece.size() - 1) / piece.size()) + tail;
+}
+
 qint64 Milliseconds(const std::function<void()>& read)
 {
     QElapsedTimer timer;
     timer.start();
     read();
     return timer.elapsed();
+}
+
+// The best of up to kRuns readings; a run within `enough` ends the measure: a slow
+// machine gets more tries, not a looser bound.
+qint64 BestTime(const std::function<void()>& read, qint64 enough = 0)
+{
+    qint64 best = std::numeric_limits<qint64>::max();
+    for (int run = 0; run < kRuns && best > enough; ++run)
+        best = std::min(best, Milliseconds(read));
+    return best;
+}
+
+QString Write(const QTemporaryDir& folder, const QByteArray& content)
+{
+    const QString path = folder.filePath("file.xml");
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
+    return path;
+}
+
+std::shared_ptr<HierarchicalFile> ReadSkippingDamagedRecords(const QString& path)
+{
+    std::vector<HierarchicalFile::SkippedRecord> skipped;
+    return HierarchicalFile::CreateFromFileSkippingDamagedRecords(path, &skipped);
+}
+
+// The ordinary files: elements of short values, one to a line.
+QByteArray KeyLine(int i)
+{
+    return "        <Key" + QByteArray::number(i % 10) + ">value</Key" + QByteArray::number(i % 10) + ">\n";
+}
+
+QByteArray OrdinarySettings()
+{
+    return Framed("<Settings Version=\"1\">\n    <UI>\n", KeyLine, "    </UI>\n</Settings>\n");
 }
 
 } // namespace
@@ -72,25 +118,12 @@ TEST(HierarchicalFileReadingTimeTest, CraftedMarkupTakesAboutAsLongAsAnOrdinaryF
         {"settings: many tags of quoted values in a record, none ending", Framed(settingsHead, unended, settingsTail),
          true},
     };
-    // The ordinary files: elements of short values, one to a line.
-    const auto line = [](int i) { return "        <Key" + QByteArray::number(i % 10) + ">value</Key" + QByteArray::number(i % 10) + ">\n"; };
-    const QByteArray ordinaryProject = Framed("<Project Version=\"1\">\n    <Venue>\n        <Node>\n", line,
+    const QByteArray ordinaryProject = Framed("<Project Version=\"1\">\n    <Venue>\n        <Node>\n", KeyLine,
                                               "        </Node>\n    </Venue>\n</Project>\n");
-    const QByteArray ordinarySettings =
-        Framed("<Settings Version=\"1\">\n    <UI>\n", line, "    </UI>\n</Settings>\n");
+    const QByteArray ordinarySettings = OrdinarySettings();
 
-    const auto write = [&](const QByteArray& content) {
-        const QString path = folder.filePath("file.xml");
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(content);
-        return path;
-    };
     const auto read = [](const QString& path, bool records) {
-        if (!records)
-            return HierarchicalFile::CreateFromFile(path);
-        std::vector<HierarchicalFile::SkippedRecord> skipped;
-        return HierarchicalFile::CreateFromFileSkippingDamagedRecords(path, &skipped);
+        return records ? ReadSkippingDamagedRecords(path) : HierarchicalFile::CreateFromFile(path);
     };
     test::LogCapture capture(LogLevel::Off); // the refusals are not the point here
     for (const Case& c : cases)
@@ -102,17 +135,79 @@ TEST(HierarchicalFileReadingTimeTest, CraftedMarkupTakesAboutAsLongAsAnOrdinaryF
         ASSERT_GE(ordinary.size(), kFileSize);
         ASSERT_LT(ordinary.size(), kFileSize + 64);
 
-        const QString ordinaryPath = write(ordinary);
-        qint64 ordinaryTime = std::numeric_limits<qint64>::max();
-        for (int run = 0; run < kRuns; ++run)
-            ordinaryTime = std::min(ordinaryTime, Milliseconds([&] { ASSERT_NE(read(ordinaryPath, c.records), nullptr); }));
+        const QString ordinaryPath = Write(folder, ordinary);
+        const qint64 ordinaryTime = BestTime([&] { ASSERT_NE(read(ordinaryPath, c.records), nullptr); });
 
-        const QString craftedPath = write(c.crafted);
-        // A run within the bound ends the measure: a slow machine gets more tries, not a looser bound.
-        qint64 craftedTime = std::numeric_limits<qint64>::max();
-        for (int run = 0; run < kRuns && craftedTime > kMaxRatio * std::max<qint64>(ordinaryTime, 1); ++run)
-            craftedTime = std::min(craftedTime, Milliseconds([&] { read(craftedPath, c.records); }));
-        EXPECT_LE(craftedTime, kMaxRatio * std::max<qint64>(ordinaryTime, 1))
+        const QString craftedPath = Write(folder, c.crafted);
+        const qint64 bound = kMaxRatio * std::max<qint64>(ordinaryTime, 1);
+        const qint64 craftedTime = BestTime([&] { read(craftedPath, c.records); }, bound);
+        EXPECT_LE(craftedTime, bound)
             << "crafted " << craftedTime << " ms, ordinary " << ordinaryTime << " ms";
+    }
+}
+
+// A damaged settings file is read without its damaged records in about the time an
+// ordinary settings file of its size takes, whatever the number and size of its
+// records: each reading costs far more than its bytes, so records are judged in runs,
+// and a file of more damaged records than it may lose is given up early. A record of
+// many pieces of character data or comments is outlined with each byte looked at a
+// bounded number of times, the next record boundary found once for all of them. The
+// readings of runs hold the file's head each: their bytes are bounded by the file's
+// size. A file of many small records is compared with the same records undamaged,
+// whose document alone takes longer to build than that of the file of key lines.
+TEST(HierarchicalFileReadingTimeTest, DamagedSettingsTakeAboutAsLongAsAnOrdinaryFileOfTheirSize)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QByteArray head = "<Settings Version=\"1\">\n    <orvale__AboutDialog>\n"
+                            "        <ScreenNumber>1</ScreenNumber>\n    </orvale__AboutDialog>\n";
+    const QByteArray tail = "    <Units>\n        <Measurement>Imperial</Measurement>\n    </Units>\n</Settings>\n";
+    const QByteArray keyLines = OrdinarySettings();
+    const QByteArray smallRecords = Framed("<Settings>\n<UI/>\n", QByteArray("<a/>\n"), "</Settings>\n");
+    struct Case
+    {
+        const char* name;
+        QByteArray crafted;
+        bool read;                 // false: refused whole
+        const QByteArray& ordinary; // read whole
+    };
+    const Case cases[] = {
+        {"one-line damaged records at the records' indentation", Framed(head, QByteArray("    <UI\n"), tail), false,
+         keyLines},
+        {"one-line damaged records of a letter each", Framed("<Settings>\n", QByteArray("<a\n"), "</Settings>\n"),
+         false, keyLines},
+        {"small records, one of them damaged", QByteArray(smallRecords).replace("<UI/>\n", "<UI  \n"), true,
+         smallRecords},
+        {"character data sections in one record, another record damaged",
+         Framed(head + "    <UI>\n", QByteArray("        <![CDATA[x]]>\n"), "    </UI>\n    <Units\n" + tail), true,
+         keyLines},
+        {"comments in one record, another record damaged",
+         Framed(head + "    <UI>\n", QByteArray("        <!-- x -->\n"), "    </UI>\n    <Units\n" + tail), true,
+         keyLines},
+        // Each reading holds the head: past a bound the file is refused.
+        {"a long root start tag before small records, every 300th damaged",
+         Framed("<Settings note=\"" + QByteArray(kFileSize / 2, 'x') + "\">\n",
+                [](int i) { return QByteArray(i % 300 == 0 ? "    <a\n" : "    <a>1</a>\n"); }, "</Settings>\n"),
+         false, keyLines},
+    };
+    test::LogCapture capture(LogLevel::Off); // the refusals are not the point here
+    std::map<const QByteArray*, qint64> ordinaryTimes;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_GE(c.crafted.size(), kFileSize);
+        ASSERT_LT(c.crafted.size(), kFileSize + 64);
+        if (ordinaryTimes.count(&c.ordinary) == 0)
+        {
+            const QString ordinaryPath = Write(folder, c.ordinary);
+            ordinaryTimes[&c.ordinary] =
+                BestTime([&] { ASSERT_NE(ReadSkippingDamagedRecords(ordinaryPath), nullptr); });
+        }
+        const qint64 ordinaryTime = ordinaryTimes[&c.ordinary];
+        const qint64 bound = kMaxRatio * std::max<qint64>(ordinaryTime, 1);
+        const QString craftedPath = Write(folder, c.crafted);
+        const qint64 craftedTime =
+            BestTime([&] { EXPECT_EQ(ReadSkippingDamagedRecords(craftedPath) != nullptr, c.read); }, bound);
+        EXPECT_LE(craftedTime, bound) << "crafted " << craftedTime << " ms, ordinary " << ordinaryTime << " ms";
     }
 }

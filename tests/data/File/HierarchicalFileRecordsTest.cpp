@@ -1,8 +1,10 @@
 // Reading a file without its damaged records: where each record begins and ends in
-// the bytes (markup that may hold '<' or '>', empty records, repeated names), that
-// each record is judged with the file's own head (its encoding), and that damage
-// outside every record, or damage that leaves no record boundary to find, still
-// refuses the whole file.
+// the bytes (markup that may hold '<' or '>', empty records, repeated names, comments
+// holding record lines), that each record is judged with the file's own head (its
+// encoding), that text between records is left out without costing a record, and
+// that damage outside every record that is no text, damage that leaves no record
+// boundary to find, or more damaged records than a file may lose, still refuses the
+// whole file.
 #include "src/data/File/HierarchicalFile.h"
 #include "support/LogCapture.h"
 
@@ -10,6 +12,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace orvale;
 
@@ -22,6 +26,7 @@ TEST(HierarchicalFileRecordsTest, LeavesOutDamagedRecordsOnlyAndKeepsTheRestAsWr
         bool read;                 // false: the whole file is refused
         QStringList lost;          // the records left out
         QStringList kept;          // the root's children, "name=value"
+        bool textLeftOut = false;  // text between records was left out
     };
     const Case cases[] = {
         {"clean", "<R><A>1</A><B/></R>", true, {}, {"A=1", "B="}},
@@ -33,7 +38,27 @@ TEST(HierarchicalFileRecordsTest, LeavesOutDamagedRecordsOnlyAndKeepsTheRestAsWr
          {QString::fromUtf8("A=caf\xC3\xA9")}},
         {"damaged records of one name around a good one", "<R><A><x:b/></A><A>2</A><A a=1/></R>", true, {"A", "A"},
          {"A=2"}},
-        {"damage between records", "<R><A/>a\x01z<B/></R>", false, {}, {}},
+        // Text between records costs no record, a '<' in it that begins no markup too.
+        {"damage between records", "<R><A/>a\x01z<B/></R>", true, {}, {"A=", "B="}, true},
+        {"stray '<' between indented records", "<R>\n  <A>1</A>\n  <\n  <B>2</B>\n  x < y & z\n</R>\n", true, {},
+         {"A=1", "B=2"}, true},
+        // The records' indentation is that of the first line after the root's that begins
+        // with markup, not of text before it: a record that never ends ends at the next.
+        {"text before the first record, a record that never ends",
+         "<R>\n  x & y\n    <A>1\n    <B>2</B>\n</R>\n", true, {"A"}, {"B=2"}, true},
+        // An end tag between records belongs to the record before it, with the text before it.
+        {"text and a stray end tag after a record", "<R>\n  <A>1</A> junk </Z>\n  <B>2</B>\n</R>\n", true, {"A"},
+         {"B=2"}},
+        {"damaged records among good ones, read in runs",
+         "<R><A>0</A><B a=1/><C>2</C><D>3</D><E><x:y/></E><F>5</F><G a=1/><H>7</H></R>", true, {"B", "E", "G"},
+         {"A=0", "C=2", "D=3", "F=5", "H=7"}},
+        // A comment ends at its first "--": a record line inside a closed one is no boundary,
+        // and one that never closes still ends its record at the next record line.
+        {"record lines inside a record's closed comment",
+         "<R>\n  <A><!-- was:\n  <B>2</B>\n  </A>\n  --><x>1</x></A>\n  <C><x:y/></C>\n</R>\n", true, {"C"},
+         {"A=1"}},
+        {"unclosed comment in a record before a closed one",
+         "<R>\n  <A>1<!-- x\n  </A>\n  <B><!-- y -->2</B>\n</R>\n", true, {"A"}, {"B=2"}},
         {"damage in the root's start tag", "<R x:a=\"1\"><A/></R>", false, {}, {}},
         {"root never ends", "<R><A/><B>", false, {}, {}},
         // Damage that leaves no record boundary to find.
@@ -56,7 +81,8 @@ TEST(HierarchicalFileRecordsTest, LeavesOutDamagedRecordsOnlyAndKeepsTheRestAsWr
         }
         test::LogCapture capture;
         std::vector<HierarchicalFile::SkippedRecord> skipped{{"stale", "from before"}};
-        const auto file = HierarchicalFile::CreateFromFileSkippingDamagedRecords(path, &skipped);
+        bool textLeftOut = true;
+        const auto file = HierarchicalFile::CreateFromFileSkippingDamagedRecords(path, &skipped, &textLeftOut);
         ASSERT_EQ(file != nullptr, c.read);
         QStringList lost;
         for (const HierarchicalFile::SkippedRecord& record : skipped)
@@ -68,12 +94,56 @@ TEST(HierarchicalFileRecordsTest, LeavesOutDamagedRecordsOnlyAndKeepsTheRestAsWr
         if (!file)
         {
             EXPECT_TRUE(capture.contains("(E): Unable to parse " + path.toStdString()));
+            EXPECT_FALSE(textLeftOut);
             continue;
         }
-        EXPECT_EQ(capture.contains("(E): Unable to parse"), !c.lost.isEmpty());
+        EXPECT_EQ(capture.contains("(E): Unable to parse"), !c.lost.isEmpty() || c.textLeftOut);
+        EXPECT_EQ(textLeftOut, c.textLeftOut);
+        EXPECT_EQ(capture.contains("(E): Text outside the records of " + path.toStdString() + " left out"),
+                  c.textLeftOut);
         QStringList kept;
         for (const auto& child : file->GetTopLevelElement()->GetChildren())
             kept << child->GetName() + "=" + child->GetValue();
         EXPECT_EQ(kept, c.kept);
+    }
+}
+
+// A file may lose as many damaged records as the bound allows; one more and it is
+// refused whole, said once, with none of them named.
+TEST(HierarchicalFileRecordsTest, RefusesAFileOfMoreDamagedRecordsThanItMayLose)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath("records.xml");
+    for (const int damaged : {HierarchicalFile::kMaxDamagedRecords, HierarchicalFile::kMaxDamagedRecords + 1})
+    {
+        SCOPED_TRACE(damaged);
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write("<R>\n  <A>1</A>\n" + QByteArray("  <b\n").repeated(damaged) + "  <C>2</C>\n</R>\n");
+        }
+        test::LogCapture capture;
+        std::vector<HierarchicalFile::SkippedRecord> skipped;
+        const auto file = HierarchicalFile::CreateFromFileSkippingDamagedRecords(path, &skipped);
+        const auto lines = capture.lines();
+        const std::string refused = "(E): Unable to read " + path.toStdString()
+                                    + " without its damaged records - more than 256 of them";
+        if (damaged <= 256)
+        {
+            ASSERT_NE(file, nullptr);
+            EXPECT_EQ(skipped.size(), static_cast<std::size_t>(damaged));
+            EXPECT_TRUE(std::all_of(skipped.begin(), skipped.end(), [](const auto& r) { return r.name == "b"; }));
+            EXPECT_EQ(file->GetTopLevelElement()->GetChildren().size(), 2u);
+            EXPECT_FALSE(capture.contains(refused));
+        }
+        else
+        {
+            EXPECT_EQ(file, nullptr);
+            EXPECT_TRUE(skipped.empty());
+            EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                    [&](const std::string& l) { return l.find(refused) != std::string::npos; }),
+                      1);
+        }
     }
 }

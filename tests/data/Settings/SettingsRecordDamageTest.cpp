@@ -92,3 +92,111 @@ TEST_F(SettingsRecordDamageTest, AnUnendedRecordCostsThatRecordOnlyWhereverItSta
         }
     }
 }
+
+// A line of text between two records, or before the first or after the last, costs no
+// record: every setting keeps its value, no record is named, the log says which line
+// was left out, and the file is kept aside and written again without it, with nothing
+// for the user to be told.
+TEST_F(SettingsRecordDamageTest, TextBetweenRecordsCostsNoRecordWhereverItStands)
+{
+    const QByteArray records[] = {
+        "    <orvale__AboutDialog>\n        <ScreenNumber>1</ScreenNumber>\n    </orvale__AboutDialog>\n",
+        "    <Logging>\n        <LogFilesToKeep>3</LogFilesToKeep>\n    </Logging>\n",
+        "    <UI>\n        <ToolbarPosition>Right</ToolbarPosition>\n        <Theme>Night</Theme>\n    </UI>\n",
+        "    <Units>\n        <Measurement>Imperial</Measurement>\n    </Units>\n",
+    };
+    struct Case
+    {
+        const char* name;
+        QByteArray line;
+    };
+    const Case cases[] = {
+        {"a bare ampersand", "  a & b\n"},
+        {"a bare ampersand at the records' indentation", "    a & b\n"},
+        {"an undeclared entity", "  &nbsp;\n"},
+        {"a NUL byte", "  " + QByteArray(1, '\0') + "\n"},
+        {"text with a stray '<'", "  garbage & < \n"},
+        {"a lone '<'", "  <\n"},
+    };
+    const auto expectEverySetting = [](const AppSettings::Impl& settings) {
+        EXPECT_EQ(settings.GetWindowSettings("orvale__AboutDialog").screenNumber(), 1);
+        EXPECT_EQ(settings.GetLoggingSettings()->getLogFilesToKeep(), 3);
+        EXPECT_EQ(settings.GetUiSettings()->getToolbarPosition(), UiTypes::Right);
+        EXPECT_EQ(settings.GetUiSettings()->getTheme(), UiTypes::Night);
+        EXPECT_EQ(settings.GetUnitSettings()->getMeasurementUnits(), UnitSettings::Imperial);
+    };
+    for (const Case& c : cases)
+    {
+        // Before the first record, between each two, after the last.
+        for (int position = 0; position <= 4; ++position)
+        {
+            SCOPED_TRACE(std::string(c.name) + ", before record " + std::to_string(position));
+            QByteArray content = "<Settings Version=\"1\">\n";
+            for (int i = 0; i < 4; ++i)
+                content += (i == position ? c.line : QByteArray()) + records[i];
+            content += (position == 4 ? c.line : QByteArray()) + "</Settings>\n";
+            const int line = content.left(content.indexOf(c.line)).count('\n') + 1;
+
+            QFile::remove(settingsPath() + ".bad");
+            writeSettings(content);
+            test::LogCapture capture;
+            const auto settings = std::make_unique<AppSettings::Impl>();
+            expectEverySetting(*settings);
+            EXPECT_FALSE(capture.contains("(E): Settings record "));
+            EXPECT_FALSE(capture.contains("Unable to read settings file"));
+            EXPECT_TRUE(capture.contains("(E): Text outside the records of " + settingsPath().toStdString()
+                                         + " left out: " + std::to_string(c.line.trimmed().size())
+                                         + " byte(s) from line " + std::to_string(line) + " to line "
+                                         + std::to_string(line)));
+
+            QString keptAs;
+            QStringList lost;
+            EXPECT_FALSE(settings->KeepUnreadableFile(&keptAs, &lost));
+            EXPECT_EQ(lost, QStringList());
+            EXPECT_EQ(readFile(settingsPath() + ".bad"), content);
+            EXPECT_TRUE(capture.contains("(E): Settings file kept as " + settingsPath().toStdString()
+                                         + ".bad and written again without the text between its records"));
+            // Written again clean: the next start reads it whole.
+            capture.clear();
+            const auto again = std::make_unique<AppSettings::Impl>();
+            expectEverySetting(*again);
+            EXPECT_FALSE(capture.contains("(E): "));
+            EXPECT_FALSE(again->KeepUnreadableFile(&keptAs, &lost));
+        }
+    }
+}
+
+// A comment inside a record ends where the reader ends it: lines in it that look like
+// records of their own (start and end tags at the records' indentation) are part of
+// it, so that damage elsewhere in the file costs the damaged record only.
+TEST_F(SettingsRecordDamageTest, ARecordLineInsideAClosedCommentIsNoRecordBoundary)
+{
+    const QByteArray content = "<Settings Version=\"1\">\n"
+                               "    <UI>\n"
+                               "        <!-- before the change:\n"
+                               "    </UI>\n"
+                               "    <Units>\n"
+                               "        <Measurement>Metric</Measurement>\n"
+                               "    </Units>\n"
+                               "        -->\n"
+                               "        <ToolbarPosition>Right</ToolbarPosition>\n"
+                               "        <Theme>Night</Theme>\n"
+                               "    </UI>\n"
+                               "    <Logging>\n"
+                               "        <LogFilesToKeep>3</LogFilesToKeep>\n"
+                               "    <Units>\n"
+                               "        <Measurement>Imperial</Measurement>\n"
+                               "    </Units>\n"
+                               "</Settings>\n";
+    writeSettings(content);
+    test::LogCapture capture;
+    const auto settings = std::make_unique<AppSettings::Impl>();
+    EXPECT_EQ(settings->GetUiSettings()->getToolbarPosition(), UiTypes::Right);
+    EXPECT_EQ(settings->GetUiSettings()->getTheme(), UiTypes::Night);
+    EXPECT_EQ(settings->GetUnitSettings()->getMeasurementUnits(), UnitSettings::Imperial);
+    EXPECT_EQ(settings->GetLoggingSettings()->getLogFilesToKeep(), 10);
+    QString keptAs;
+    QStringList lost;
+    ASSERT_TRUE(settings->KeepUnreadableFile(&keptAs, &lost));
+    EXPECT_EQ(lost, QStringList{"Logging"});
+}
