@@ -200,6 +200,43 @@ private:
     quint16 m_port = 0;
 };
 
+// A port of 127.0.0.1 on which nothing listens, held bound for as long as this lives: a
+// port merely found free may be taken meanwhile by a listener of a test running beside
+// this one, or chosen by the system as the source of the very connection made to it,
+// which then connects to itself.
+class PortWithoutListener
+{
+public:
+    PortWithoutListener()
+    {
+        m_bound = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        m_ready = m_bound >= 0 && ::bind(m_bound, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+                  ::getsockname(m_bound, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+        m_port = ntohs(address.sin_port);
+    }
+
+    ~PortWithoutListener()
+    {
+        if (m_bound >= 0)
+            ::close(m_bound);
+    }
+
+    PortWithoutListener(const PortWithoutListener&) = delete;
+    PortWithoutListener& operator=(const PortWithoutListener&) = delete;
+
+    bool ready() const { return m_ready; }
+    quint16 port() const { return m_port; }
+
+private:
+    int m_bound = -1;
+    bool m_ready = false;
+    quint16 m_port = 0;
+};
+
 // The descriptors the process has open.
 int OpenDescriptors()
 {
@@ -251,12 +288,8 @@ TEST_F(VtxFileTransfererTest, DocumentArrivesWholeThenTheClose)
 // it took everything.
 TEST_F(VtxFileTransfererTest, EveryConnectionThatDoesNotEndInOrderFails)
 {
-    quint16 freePort = 0;
-    {
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-        freePort = probe.serverPort();
-    }
+    const PortWithoutListener nobody;
+    ASSERT_TRUE(nobody.ready());
     // A beam document's size, and one that no system buffer of a local connection holds.
     const QString small = QString(13000, QLatin1Char('b'));
     const QString large = QString(24 * 1024 * 1024, QLatin1Char('L'));
@@ -291,7 +324,7 @@ TEST_F(VtxFileTransfererTest, EveryConnectionThatDoesNotEndInOrderFails)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        UsePort(c.listener ? c.listener->port() : freePort);
+        UsePort(c.listener ? c.listener->port() : nobody.port());
         VtxFileTransferer transferer;
         transferer.setStallTimeoutMs(kStallMs);
         transferer.setSlowestReaderBytesPerSecond(kReaderBytesPerSecond);
