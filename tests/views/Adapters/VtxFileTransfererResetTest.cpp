@@ -5,6 +5,7 @@
 // reported as a reset, at once, and the sender never connects a second time behind the
 // receiver's back.
 #include "data/Nodes/ArrayNodesTestSupport.h"
+#include "support/LoopbackPort.h"
 #include "support/SettingsTestFolder.h"
 
 #include "src/data/Settings/AppSettings.h"
@@ -22,12 +23,8 @@
 #include <algorithm>
 #include <thread>
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 using namespace orvale;
 
@@ -41,38 +38,14 @@ constexpr int kWaitMs = 20000;
 class Receiver
 {
 public:
-    Receiver()
-    {
-        m_listening = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof(address);
-        m_ready = m_listening >= 0 && ::bind(m_listening, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
-                  ::listen(m_listening, 8) == 0 &&
-                  ::getsockname(m_listening, reinterpret_cast<sockaddr*>(&address), &length) == 0;
-        m_port = ntohs(address.sin_port);
-    }
-
-    ~Receiver()
-    {
-        if (m_accepted >= 0)
-            ::close(m_accepted);
-        if (m_listening >= 0)
-            ::close(m_listening);
-    }
-
-    Receiver(const Receiver&) = delete;
-    Receiver& operator=(const Receiver&) = delete;
-
-    bool ready() const { return m_ready; }
-    quint16 port() const { return m_port; }
+    bool ready() const { return m_listening.ready(); }
+    quint16 port() const { return m_listening.port(); }
     qint64 received() const { return m_received; }
 
     // A connection waits in the backlog, not yet accepted.
     bool Waiting(int timeoutMs) const
     {
-        pollfd listening{m_listening, POLLIN, 0};
+        pollfd listening{m_listening.descriptor(), POLLIN, 0};
         return ::poll(&listening, 1, timeoutMs) == 1;
     }
 
@@ -83,8 +56,8 @@ public:
         const bool waiting =
             runEventLoop ? QTest::qWaitFor([this] { return Waiting(0); }, kWaitMs) : Waiting(kWaitMs);
         if (waiting)
-            m_accepted = ::accept4(m_listening, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        return m_accepted >= 0;
+            m_accepted.reset(::accept4(m_listening.descriptor(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+        return m_accepted.valid();
     }
 
     // Reads, with the event loop running, until count bytes have arrived.
@@ -111,9 +84,8 @@ public:
     void Reset()
     {
         const linger noLinger{1, 0};
-        ::setsockopt(m_accepted, SOL_SOCKET, SO_LINGER, &noLinger, sizeof(noLinger));
-        ::close(m_accepted);
-        m_accepted = -1;
+        ::setsockopt(m_accepted.get(), SOL_SOCKET, SO_LINGER, &noLinger, sizeof(noLinger));
+        m_accepted.reset();
     }
 
 private:
@@ -123,15 +95,13 @@ private:
         char chunk[64 * 1024];
         ssize_t got = 0;
         while (m_received < count &&
-               (got = ::recv(m_accepted, chunk, std::min<qint64>(sizeof(chunk), count - m_received), 0)) > 0)
+               (got = ::recv(m_accepted.get(), chunk, std::min<qint64>(sizeof(chunk), count - m_received), 0)) > 0)
             m_received += got;
         return m_received >= count;
     }
 
-    int m_listening = -1;
-    int m_accepted = -1;
-    bool m_ready = false;
-    quint16 m_port = 0;
+    test::LoopbackPort m_listening{8};
+    test::SocketDescriptor m_accepted;
     qint64 m_received = 0;
 };
 

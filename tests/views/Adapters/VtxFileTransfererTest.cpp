@@ -5,6 +5,7 @@
 // connections is full; a second send while one runs; UTF-8 byte counts; a document
 // larger than the socket buffers with a slow reader.
 #include "data/Nodes/ArrayNodesTestSupport.h"
+#include "support/LoopbackPort.h"
 #include "support/SettingsTestFolder.h"
 
 #include "src/data/Settings/AppSettings.h"
@@ -27,10 +28,6 @@
 #include <memory>
 #include <vector>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 using namespace orvale;
 
@@ -162,79 +159,18 @@ private:
 class FullQueue
 {
 public:
-    FullQueue()
+    FullQueue() : m_filling(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
     {
-        m_listening = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        m_filling = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof(address);
-        m_ready = m_listening >= 0 && m_filling >= 0 &&
-                  ::bind(m_listening, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
-                  ::listen(m_listening, 0) == 0 &&
-                  ::getsockname(m_listening, reinterpret_cast<sockaddr*>(&address), &length) == 0 &&
-                  ::connect(m_filling, reinterpret_cast<sockaddr*>(&address), length) == 0;
-        m_port = ntohs(address.sin_port);
+        m_ready = m_listening.ready() && m_listening.ConnectTo(m_filling);
     }
-
-    ~FullQueue()
-    {
-        for (const int descriptor : {m_filling, m_listening})
-        {
-            if (descriptor >= 0)
-                ::close(descriptor);
-        }
-    }
-
-    FullQueue(const FullQueue&) = delete;
-    FullQueue& operator=(const FullQueue&) = delete;
 
     bool ready() const { return m_ready; }
-    quint16 port() const { return m_port; }
+    quint16 port() const { return m_listening.port(); }
 
 private:
-    int m_listening = -1;
-    int m_filling = -1;
+    test::LoopbackPort m_listening{0};
+    test::SocketDescriptor m_filling;
     bool m_ready = false;
-    quint16 m_port = 0;
-};
-
-// A port of 127.0.0.1 on which nothing listens, held bound for as long as this lives: a
-// port merely found free may be taken meanwhile by a listener of a test running beside
-// this one, or chosen by the system as the source of the very connection made to it,
-// which then connects to itself.
-class PortWithoutListener
-{
-public:
-    PortWithoutListener()
-    {
-        m_bound = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof(address);
-        m_ready = m_bound >= 0 && ::bind(m_bound, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
-                  ::getsockname(m_bound, reinterpret_cast<sockaddr*>(&address), &length) == 0;
-        m_port = ntohs(address.sin_port);
-    }
-
-    ~PortWithoutListener()
-    {
-        if (m_bound >= 0)
-            ::close(m_bound);
-    }
-
-    PortWithoutListener(const PortWithoutListener&) = delete;
-    PortWithoutListener& operator=(const PortWithoutListener&) = delete;
-
-    bool ready() const { return m_ready; }
-    quint16 port() const { return m_port; }
-
-private:
-    int m_bound = -1;
-    bool m_ready = false;
-    quint16 m_port = 0;
 };
 
 // The descriptors the process has open.
@@ -288,7 +224,7 @@ TEST_F(VtxFileTransfererTest, DocumentArrivesWholeThenTheClose)
 // it took everything.
 TEST_F(VtxFileTransfererTest, EveryConnectionThatDoesNotEndInOrderFails)
 {
-    const PortWithoutListener nobody;
+    const test::LoopbackPort nobody(test::LoopbackPort::kNoListening);
     ASSERT_TRUE(nobody.ready());
     // A beam document's size, and one that no system buffer of a local connection holds.
     const QString small = QString(13000, QLatin1Char('b'));
