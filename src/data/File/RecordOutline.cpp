@@ -164,12 +164,11 @@ void RecordOutline::EndRecord(const char* at)
 
 void RecordOutline::NoteText(const char* from, const char* to)
 {
-    const auto blank = [](char c) { return XmlMarkup::IsBlank(c); };
-    const char* const first = std::find_if_not(from, to, blank);
+    const char* const first = std::find_if_not(from, to, XmlMarkup::IsBlank);
     if (first == to)
         return;
     const char* const last =
-        std::find_if_not(std::make_reverse_iterator(to), std::make_reverse_iterator(first), blank).base();
+        std::find_if_not(std::make_reverse_iterator(to), std::make_reverse_iterator(first), XmlMarkup::IsBlank).base();
     m_text.push_back({Offset(first), Offset(last)});
 }
 
@@ -246,7 +245,9 @@ bool RecordOutline::ReadRecords(const char* p)
                 p = close;
                 continue;
             }
-            const char* const limit = open.empty() ? m_end : NextBoundary(lt + 1);
+            if (open.empty())
+                return false;
+            const char* const limit = NextBoundary(lt + 1);
             if (limit == m_end)
                 return false;
             open.clear();
