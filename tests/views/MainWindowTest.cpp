@@ -931,6 +931,13 @@ TEST_F(AppStartupWarningsTest, DamagedSettingsAreAnnouncedInAFewWords)
     QByteArray namedRecords = QByteArray("    <Logging\n").repeated(3);
     for (int i = 0; i < 197; ++i)
         namedRecords += "    <r" + QByteArray::number(i) + "\n";
+    // Damage can make a record's name of any length: each is shortened in its middle.
+    QByteArray longNames;
+    QStringList shortNames;
+    for (int i = 0; i < 6; ++i) {
+        longNames += "    <N" + QByteArray(200000, 'x') + QByteArray::number(i) + "\n";
+        shortNames << "N" + QString(19, 'x') + QChar(0x2026) + QString(11, 'x') + QString::number(i);
+    }
     const QString kept = QDir::toNativeSeparators(settingsPath() + ".bad");
     struct Case
     {
@@ -943,6 +950,9 @@ TEST_F(AppStartupWarningsTest, DamagedSettingsAreAnnouncedInAFewWords)
         {"200 damaged records of 198 names", head + namedRecords + tail,
          "Some settings could not be read (Logging, r0, r1, r2, r3 and 193 more) and were reset to their defaults. "
          "The old settings file was kept as \"" + kept + "\"."},
+        {"six damaged records of 200,000-character names", head + longNames + tail,
+         "Some settings could not be read (" + shortNames.mid(0, 5).join(", ") + " and 1 more) and were reset to "
+         "their defaults. The old settings file was kept as \"" + kept + "\"."},
         {"2000 damaged records", head + QByteArray("    <UI\n").repeated(2000) + tail,
          "The settings could not be read and were reset to their defaults. The old settings file was kept as \"" + kept
              + "\"."},
@@ -951,12 +961,14 @@ TEST_F(AppStartupWarningsTest, DamagedSettingsAreAnnouncedInAFewWords)
         SCOPED_TRACE(c.name);
         QFile::remove(settingsPath() + ".bad");
         writeSettings(c.content);
-        AppSettings::Instance()->Load();
         LogCapture log(LogLevel::Error);
+        AppSettings::Instance()->Load();
         const QStringList warnings = AppStartup::startupWarnings(QString(), {"Halvard"});
         EXPECT_EQ(warnings, c.warning.isEmpty() ? QStringList() : QStringList{c.warning});
         for (const QString& text : warnings)
             EXPECT_TRUE(log.contains("(E): " + text.toStdString()));
+        for (const std::string& line : log.lines())
+            EXPECT_LT(line.size(), 1000u);
         EXPECT_EQ(readFile(settingsPath() + ".bad"), c.content);
     }
     QFile::remove(settingsPath() + ".bad");

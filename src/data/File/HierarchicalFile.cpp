@@ -355,64 +355,104 @@ enum class Judgement
 // Judges the records of a file that did not parse whole, each by the reader as the
 // file would be read, between the file's own head and tail, so that the declaration,
 // the encoding and the depth count as in the whole file: `damaged` marks those the
-// reader refuses, `lost` names them in file order. A run of records is read at once;
-// one that is refused is split at the record that holds its middle byte, which is
-// read alone, and the records before and after it are judged as runs. So the reading
-// grows with the damage, not with the number of records (each reading costs far more
-// than its bytes), and a large record is read alone at once rather than with every
-// run it splits from. Stops at the first damaged record past the most a file may
-// lose, or when the reading would pass its bound.
+// reader refuses, `lost` names them in file order. A record whose markup is not whole
+// is read alone (it is refused; the reading says why). The whole ones are read in
+// runs: a run whose reading is accepted holds no damaged record, since the reader
+// accepts each of its records alone too. A run that is refused is split at the record
+// that holds its middle byte, which is read alone, and the records before and after
+// it are judged as runs. So the reading grows with the damage, not with the number of
+// records (each reading costs far more than its bytes), and a large record is read
+// alone at once rather than with every run it splits from. Stops before reading when
+// more records are not whole than a file may lose, at the first damaged record past
+// that many, or when the reading would pass its bound.
 Judgement JudgeRecords(const QByteArray& bytes, const RecordOutline& outline, std::vector<bool>& damaged,
-                       std::vector<HierarchicalFile::SkippedRecord>& lost)
+                       std::vector<HierarchicalFile::SkippedRecord>& lost, HierarchicalFile::ReadingWork& work)
 {
     const std::vector<RecordOutline::Record>& records = outline.Records();
     const char* const data = bytes.constData();
     const qint64 bound = kMaxReadingPerFileByte * bytes.size() + kReadingAlwaysAllowed;
     qint64 read = 0;
-    // The runs [first, last) still to judge, the next one last.
+    const auto isWhole = [](const RecordOutline::Record& r) { return r.whole; };
+    const auto broken = static_cast<std::size_t>(std::count_if(records.begin(), records.end(),
+                                                               [&](const auto& r) { return !isWhole(r); }));
+    if (broken > static_cast<std::size_t>(HierarchicalFile::kMaxDamagedRecords))
+        return Judgement::TooManyDamaged;
+    std::vector<QString> reasons(records.size());
+    std::size_t damagedCount = 0;
+    // Reads the records of the given indices between the head and the tail; false
+    // once the reading would pass its bound.
+    const auto refused = [&](const std::size_t* first, const std::size_t* last, Refusal& why) {
+        QByteArray text(data, outline.HeadEnd());
+        for (const std::size_t* i = first; i != last; ++i)
+            text.append(data + records[*i].begin, records[*i].end - records[*i].begin);
+        text.append(data + outline.TailBegin(), bytes.size() - outline.TailBegin());
+        work.bytes += text.size();
+        ++work.documents;
+        read += text.size();
+        if (read > bound)
+            return false;
+        why = CheckFile(text);
+        return true;
+    };
+    const auto markDamaged = [&](std::size_t index, const Refusal& why) {
+        damaged[index] = true;
+        reasons[index] = why.outOfMemory ? QStringLiteral("out of memory") : why.message;
+        return ++damagedCount <= static_cast<std::size_t>(HierarchicalFile::kMaxDamagedRecords);
+    };
+
+    std::vector<std::size_t> whole;
+    for (std::size_t i = 0; i < records.size(); ++i)
+    {
+        if (isWhole(records[i]))
+        {
+            whole.push_back(i);
+            continue;
+        }
+        Refusal why;
+        if (!refused(&i, &i + 1, why))
+            return Judgement::TooMuchReading;
+        if (IsRefused(why) && !markDamaged(i, why))
+            return Judgement::TooManyDamaged;
+    }
+
+    // The runs [first, last) of `whole` still to judge, the next one last.
     std::vector<std::pair<std::size_t, std::size_t>> runs;
     const auto split = [&](std::size_t first, std::size_t last) {
-        const int middle = records[first].begin + (records[last - 1].end - records[first].begin) / 2;
-        const auto holder = std::upper_bound(records.begin() + static_cast<std::ptrdiff_t>(first),
-                                             records.begin() + static_cast<std::ptrdiff_t>(last), middle,
-                                             [](int at, const RecordOutline::Record& r) { return at < r.begin; });
-        const std::size_t alone = std::max(first, static_cast<std::size_t>(holder - records.begin()) - 1);
+        const int middle = records[whole[first]].begin + (records[whole[last - 1]].end - records[whole[first]].begin) / 2;
+        const auto holder = std::upper_bound(whole.begin() + static_cast<std::ptrdiff_t>(first),
+                                             whole.begin() + static_cast<std::ptrdiff_t>(last), middle,
+                                             [&](int at, std::size_t r) { return at < records[r].begin; });
+        const std::size_t alone = std::max(first, static_cast<std::size_t>(holder - whole.begin()) - 1);
         if (alone + 1 < last)
             runs.emplace_back(alone + 1, last);
         runs.emplace_back(alone, alone + 1);
         if (first < alone)
             runs.emplace_back(first, alone);
     };
-    // The whole file was refused: all its records together would be too, unless the
-    // text between them is what the reader refused.
-    if (records.size() > 1 && outline.TextBetweenRecords().empty())
-        split(0, records.size());
-    else if (!records.empty())
-        runs.emplace_back(0, records.size());
+    // The whole file was refused: all its records together would be too, unless what
+    // stands between them, or a record that is not whole, is what the reader refused.
+    if (whole.size() > 1 && whole.size() == records.size() && outline.TextBetweenRecords().empty())
+        split(0, whole.size());
+    else if (!whole.empty())
+        runs.emplace_back(0, whole.size());
     while (!runs.empty())
     {
         const auto [first, last] = runs.back();
         runs.pop_back();
-        QByteArray text(data, outline.HeadEnd());
-        for (std::size_t i = first; i < last; ++i)
-            text.append(data + records[i].begin, records[i].end - records[i].begin);
-        text.append(data + outline.TailBegin(), bytes.size() - outline.TailBegin());
-        read += text.size();
-        if (read > bound)
+        Refusal why;
+        if (!refused(whole.data() + first, whole.data() + last, why))
             return Judgement::TooMuchReading;
-        const Refusal why = CheckFile(text);
         if (!IsRefused(why))
             continue;
         if (last - first > 1)
-        {
             split(first, last);
-            continue;
-        }
-        if (lost.size() == static_cast<std::size_t>(HierarchicalFile::kMaxDamagedRecords))
+        else if (!markDamaged(whole[first], why))
             return Judgement::TooManyDamaged;
-        damaged[first] = true;
-        lost.push_back({RecordOutline::Name(bytes, records[first]),
-                        why.outOfMemory ? QStringLiteral("out of memory") : why.message});
+    }
+    for (std::size_t i = 0; i < records.size(); ++i)
+    {
+        if (damaged[i])
+            lost.push_back({RecordOutline::Name(bytes, records[i]), reasons[i]});
     }
     return Judgement::Done;
 }
@@ -487,19 +527,28 @@ std::shared_ptr<HierarchicalFile> HierarchicalFile::CreateFromFile(const QString
 }
 
 std::shared_ptr<HierarchicalFile> HierarchicalFile::CreateFromFileSkippingDamagedRecords(
-    const QString& path, std::vector<SkippedRecord>* skipped, bool* textLeftOut)
+    const QString& path, std::vector<SkippedRecord>* skipped, bool* textLeftOut, ReadingWork* work)
 {
     if (skipped != nullptr)
         skipped->clear();
     if (textLeftOut != nullptr)
         *textLeftOut = false;
+    ReadingWork uncounted;
+    ReadingWork& done = work != nullptr ? *work : uncounted;
+    done = ReadingWork();
     QByteArray bytes;
     if (!ReadBytes(path, bytes))
         return nullptr;
+    // Reads bytes into the file's document, counted.
+    const auto parse = [&](const QByteArray& text, QDomDocument& document) {
+        ++done.documents;
+        done.bytes += text.size();
+        return ParseFile(text, document);
+    };
     try
     {
         auto file = std::make_shared<HierarchicalFile>();
-        const Refusal refusal = ParseFile(bytes, file->m_impl->document);
+        const Refusal refusal = parse(bytes, file->m_impl->document);
         if (!IsRefused(refusal))
             return file;
         LogRefusal(path, refusal);
@@ -509,7 +558,7 @@ std::shared_ptr<HierarchicalFile> HierarchicalFile::CreateFromFileSkippingDamage
             return nullptr;
         std::vector<bool> damaged(outline.Records().size(), false);
         std::vector<SkippedRecord> lost;
-        switch (JudgeRecords(bytes, outline, damaged, lost))
+        switch (JudgeRecords(bytes, outline, damaged, lost, done))
         {
         case Judgement::Done:
             break;
@@ -526,8 +575,8 @@ std::shared_ptr<HierarchicalFile> HierarchicalFile::CreateFromFileSkippingDamage
             return nullptr;
         }
         const std::vector<RecordOutline::Text>& text = outline.TextBetweenRecords();
-        if ((lost.empty() && text.empty()) || IsRefused(ParseFile(WithoutDamage(bytes, outline, damaged),
-                                                                  file->m_impl->document)))
+        if ((lost.empty() && text.empty())
+            || IsRefused(parse(WithoutDamage(bytes, outline, damaged), file->m_impl->document)))
             return nullptr;
         if (!text.empty())
             LogTextLeftOut(path, bytes, text);

@@ -40,21 +40,31 @@ public:
         QString name;   // its tag name as the file spells it
         QString reason; // why the reader refused it
     };
+    // The documents the reader read to read a file and their bytes in all: the whole
+    // file first and, when it is refused, the runs and records it judges and the
+    // file without its damage.
+    struct ReadingWork
+    {
+        int documents = 0;
+        qint64 bytes = 0;
+    };
     // The most damaged records a file may lose; a file with more is refused whole.
     static constexpr int kMaxDamagedRecords = 256;
     // As CreateFromFile, but a file that does not parse because of damage inside
     // children of the root (records) is read without those records, each judged by
     // the same reader, and their names go to skipped. A record whose markup never
     // ends ends where the next record begins on a line of its own at the records'
-    // indentation, or at the root's end tag. Text between records belongs to none: it
-    // is left out too (logged with its lines; textLeftOut is then set) and costs no
-    // record. Null (skipped empty) when the damage lies outside every record and is
-    // no text, when the records cannot be told apart, when more than
-    // kMaxDamagedRecords of them are damaged, or when judging them would read more
-    // than a bound in the file's size (logged).
+    // indentation, or at the root's end tag. Text, comments and the like between
+    // records belong to none: they are left out too (logged with their lines;
+    // textLeftOut is then set) and cost no record. Null (skipped empty) when damage
+    // cannot be placed in one record (see RecordOutline), when more than
+    // kMaxDamagedRecords records are damaged, or when judging them would read more
+    // than a bound in the file's size (logged). work, when given, tells what the
+    // reading took.
     static std::shared_ptr<HierarchicalFile> CreateFromFileSkippingDamagedRecords(const QString& path,
                                                                                  std::vector<SkippedRecord>* skipped,
-                                                                                 bool* textLeftOut = nullptr);
+                                                                                 bool* textLeftOut = nullptr,
+                                                                                 ReadingWork* work = nullptr);
 
     // Writes the document to path through a temporary file that replaces the old
     // file only once it is complete; false (old file untouched) on any failure.

@@ -9,13 +9,12 @@
 namespace orvale {
 
 namespace {
-// Whether the '<' at lt begins markup: a tag, an end tag, a comment, character data,
-// a declaration or a processing instruction. (The bytes of a QByteArray end with a
-// zero byte, so lt[1] may be read at the last byte too.)
-bool BeginsMarkup(const char* lt)
+// Whether c may begin the name of a tag of this program's files: a letter, '_' or
+// any byte of a multi-byte character. (A ':' may begin a name in XML, but the reader
+// refuses a name with an undeclared prefix.)
+bool IsRecordNameStart(char c)
 {
-    const char c = lt[1];
-    return XmlMarkup::IsNameStart(c) || c == '/' || c == '!' || c == '?';
+    return c != ':' && XmlMarkup::IsNameStart(c);
 }
 
 bool IsLineBlank(char c)
@@ -23,9 +22,9 @@ bool IsLineBlank(char c)
     return c == ' ' || c == '\t';
 }
 
-bool IsLineEnd(char c)
+bool IsCommentLike(char kind)
 {
-    return c == '\n' || c == '\r';
+    return kind == '!' || kind == '?';
 }
 } // namespace
 
@@ -41,6 +40,7 @@ bool RecordOutline::Read(const QByteArray& bytes)
     m_indentation.clear();
     m_indented = false;
     m_record = Record();
+    m_lastEnd = nullptr;
     m_boundarySearchedFrom = nullptr;
     m_boundary = nullptr;
 
@@ -55,7 +55,7 @@ bool RecordOutline::Read(const QByteArray& bytes)
         if (!span.end || span.cut)
             return false;
         p = span.end;
-        if (lt[1] == '!' || lt[1] == '?')
+        if (IsCommentLike(lt[1]))
             continue;
         if (lt[1] == '/' || span.end[-2] == '/')
             return false;
@@ -74,34 +74,42 @@ void RecordOutline::LearnIndentation(const char* p)
     const char* const text = std::find_if(p, m_end, [](char c) { return !XmlMarkup::IsBlank(c); });
     if (std::find(p, text, '\n') == text)
         return;
-    for (const char* line = XmlMarkup::Find(p, m_end, '\n'); line; line = XmlMarkup::Find(line + 1, m_end, '\n'))
+    // The least indentation of a line that begins with a start tag ending on it (the
+    // lines inside a record are indented further); comments and the like are passed
+    // whole, so that no line inside one is taken.
+    const char* least = nullptr;
+    for (const char* lt = XmlMarkup::Find(p, m_end, '<'); lt;)
     {
-        const char* const first = std::find_if_not(line + 1, m_end, IsLineBlank);
-        if (first != m_end && !IsLineEnd(*first) && BeginsRecordText(first))
+        if (IsCommentLike(lt[1]))
         {
-            m_indented = true;
-            m_indentation = QByteArray(line + 1, static_cast<int>(first - (line + 1)));
-            return;
+            const char* const close = XmlMarkup::End(lt, m_end).end;
+            if (!close)
+                break;
+            lt = XmlMarkup::Find(close, m_end, '<');
+            continue;
         }
+        if (IsRecordNameStart(lt[1]))
+        {
+            const char* const lineStart =
+                std::find_if_not(std::make_reverse_iterator(lt), std::make_reverse_iterator(p), IsLineBlank).base();
+            if (lineStart != p && lineStart[-1] == '\n' && (!least || lt - lineStart < m_indentation.size()))
+            {
+                const XmlMarkup::Span tag = XmlMarkup::TagEnd(lt + 1, std::find(lt, m_end, '\n'));
+                if (tag.end && !tag.cut)
+                {
+                    least = lt;
+                    m_indentation = QByteArray(lineStart, static_cast<int>(lt - lineStart));
+                }
+            }
+        }
+        lt = XmlMarkup::Find(lt + 1, m_end, '<');
     }
-}
-
-bool RecordOutline::BeginsRecordText(const char* text) const
-{
-    if (*text == '<')
-        return BeginsMarkup(text);
-    if (!XmlMarkup::IsNameStart(*text))
-        return false;
-    const char* const nameEnd = std::find_if_not(text, m_end, XmlMarkup::IsNameChar);
-    const char* const next = std::find_if_not(nameEnd, m_end, IsLineBlank);
-    if (next == m_end || IsLineEnd(*next) || *next == '>' || *next == '/')
-        return true;
-    return next != nameEnd && XmlMarkup::IsNameStart(*next); // an attribute
+    m_indented = least != nullptr;
 }
 
 bool RecordOutline::BeginsRecordLine(const char* lt) const
 {
-    if (!m_indented || !XmlMarkup::IsNameStart(lt[1]))
+    if (!m_indented || !IsRecordNameStart(lt[1]))
         return false;
     // Backwards from the '<', so that only the blanks just before it are looked at.
     const char* s = lt;
@@ -112,6 +120,11 @@ bool RecordOutline::BeginsRecordLine(const char* lt) const
         --indent;
     }
     return indent == m_indentation.constBegin() && s != m_begin && s[-1] == '\n';
+}
+
+bool RecordOutline::RightAfterRecord(const char* at) const
+{
+    return std::all_of(m_lastEnd, at, IsLineBlank);
 }
 
 QString RecordOutline::Name(const QByteArray& bytes, const Record& record)
@@ -142,24 +155,11 @@ const char* RecordOutline::NextBoundary(const char* from)
     return m_boundary = m_end;
 }
 
-const char* RecordOutline::RecordWithoutBracket(const char* from, const char* to) const
-{
-    if (!m_indented)
-        return nullptr;
-    for (const char* line = XmlMarkup::Find(from, to, '\n'); line; line = XmlMarkup::Find(line + 1, to, '\n'))
-    {
-        const char* const indentEnd = line + 1 + m_indentation.size();
-        if (indentEnd < to && std::equal(m_indentation.constBegin(), m_indentation.constEnd(), line + 1)
-            && XmlMarkup::IsNameStart(*indentEnd) && BeginsRecordText(indentEnd))
-            return indentEnd;
-    }
-    return nullptr;
-}
-
 void RecordOutline::EndRecord(const char* at)
 {
     m_record.end = Offset(at);
     m_records.push_back(m_record);
+    m_lastEnd = at;
 }
 
 void RecordOutline::NoteText(const char* from, const char* to)
@@ -177,110 +177,110 @@ void RecordOutline::NoteText(const char* from, const char* to)
 // closes the innermost one. So a record whose inner element was left open, or whose
 // own end tag is misspelt, still ends where it was meant to. A '<' met inside a tag
 // ends that damaged tag. A comment ends as the reader ends it, at its first "--",
-// record lines inside it too. Between records, an end tag is the root's end only when
-// it names the root; any other belongs to the record before it, with the text before
-// it; a '<' that begins no markup is text.
+// record lines inside it too.
 bool RecordOutline::ReadRecords(const char* p)
 {
     // How far up the open elements an end tag's name is looked for.
     constexpr std::size_t kNameSearch = 64;
     std::vector<std::string_view> open; // inside the current record, outermost first
-    // Begins a record where nothing is open.
-    const auto beginRecord = [&](const char* first, std::string_view name) {
-        m_record.begin = Offset(first);
-        m_record.nameBegin = Offset(name.data());
-        m_record.nameEnd = m_record.nameBegin + static_cast<int>(name.size());
-        open.push_back(name);
-    };
-    // Between records, where the text since the last record or markup began.
-    const char* text = nullptr;
+    m_lastEnd = p;
     while (p < m_end)
     {
         const char* const lt = XmlMarkup::Find(p, m_end, '<');
         if (!lt)
             return false;
+        const char kind = lt[1];
         if (open.empty())
         {
-            if (text == nullptr)
-                text = p;
-            if (const char* const first = RecordWithoutBracket(p, lt))
+            // Between records: text, and markup that holds no setting, belong to none.
+            if (IsCommentLike(kind))
             {
-                NoteText(text, first);
-                text = nullptr;
-                const XmlMarkup::Span span = XmlMarkup::TagEnd(first, m_end);
-                if (!span.end)
+                p = XmlMarkup::End(lt, m_end).end;
+                if (!p)
                     return false;
-                beginRecord(first, XmlMarkup::TagName(first, span.end));
-                p = span.end;
-                if (!span.cut && span.end[-2] == '/')
-                {
-                    open.clear();
-                    EndRecord(span.end);
-                }
                 continue;
             }
-            if (!BeginsMarkup(lt))
+            if (kind != '/' && !IsRecordNameStart(kind))
             {
-                p = lt + 1;
+                p = lt + 1; // a '<' that begins no markup
                 continue;
             }
-            NoteText(text, lt);
-            text = nullptr;
-        }
-        const char kind = lt[1];
-        if (kind == '!' || kind == '?')
-        {
-            // A comment, character data or a processing instruction. Inside a record a
-            // comment ends at its first "--", the others must close before the next
-            // record begins; one that does not close ends the record there.
-            const char* close = nullptr;
-            if (open.empty())
-                close = XmlMarkup::End(lt, m_end).end;
-            else if (std::strncmp(lt, "<!--", 4) == 0)
-                close = XmlMarkup::CommentEnd(lt, m_end);
+            if (IsRootEndTag(lt))
+            {
+                NoteText(m_lastEnd, lt);
+                m_tailBegin = Offset(lt);
+                return true;
+            }
+            const bool placed = RightAfterRecord(lt) || (kind != '/' && BeginsRecordLine(lt));
+            if (!placed || (kind == '/' && m_records.empty()))
+                return false;
+            NoteText(m_lastEnd, lt);
+            const XmlMarkup::Span span = XmlMarkup::TagEnd(lt + 1, m_end);
+            if (!span.end)
+                return false; // a tag that never ends, and no '<' after it
+            p = span.end;
+            if (kind == '/')
+            {
+                // A stray end tag right after a record: that record's damage.
+                m_record = m_records.back();
+                m_records.pop_back();
+                m_record.whole = false;
+                EndRecord(span.end);
+                continue;
+            }
+            const std::string_view name = XmlMarkup::TagName(lt + 1, span.end);
+            m_record = Record();
+            m_record.begin = Offset(lt);
+            m_record.nameBegin = Offset(name.data());
+            m_record.nameEnd = m_record.nameBegin + static_cast<int>(name.size());
+            m_record.whole = !span.cut;
+            if (!span.cut && span.end[-2] == '/')
+                EndRecord(span.end);
             else
-                close = XmlMarkup::End(lt, NextBoundary(lt + 1), m_end).end;
+                open.push_back(name);
+            continue;
+        }
+        if (IsCommentLike(kind))
+        {
+            // A comment ends at its first "--"; character data and a processing
+            // instruction must close before the next record begins. One that does not
+            // close ends the record there.
+            const char* const close = std::strncmp(lt, "<!--", 4) == 0
+                                          ? XmlMarkup::CommentEnd(lt, m_end)
+                                          : XmlMarkup::End(lt, NextBoundary(lt + 1), m_end).end;
             if (close)
             {
                 p = close;
                 continue;
             }
-            if (open.empty())
-                return false;
             const char* const limit = NextBoundary(lt + 1);
             if (limit == m_end)
                 return false;
             open.clear();
+            m_record.whole = false;
             EndRecord(limit);
             p = limit;
+            continue;
+        }
+        if (kind != '/' && BeginsRecordLine(lt))
+        {
+            // The record's markup never ended: it ends where the next one begins.
+            open.clear();
+            m_record.whole = false;
+            EndRecord(lt);
+            p = lt;
             continue;
         }
         const XmlMarkup::Span span = XmlMarkup::TagEnd(lt + 1, m_end);
         if (!span.end)
             return false; // a tag that never ends, and no '<' after it
         p = span.end;
+        if (span.cut)
+            m_record.whole = false;
         if (kind != '/')
         {
-            const bool empty = !span.cut && span.end - lt >= 3 && span.end[-2] == '/';
-            const std::string_view name = XmlMarkup::TagName(lt + 1, span.end);
-            if (!open.empty() && BeginsRecordLine(lt))
-            {
-                // The record's markup never ended: it ends where the next one begins.
-                open.clear();
-                EndRecord(lt);
-            }
-            if (!open.empty())
-            {
-                if (!empty)
-                    open.push_back(name);
-                continue;
-            }
-            beginRecord(lt, name);
-            if (empty)
-            {
-                open.clear();
-                EndRecord(span.end);
-            }
+            if (span.cut || span.end - lt < 3 || span.end[-2] != '/')
+                open.push_back(XmlMarkup::TagName(lt + 1, span.end));
             continue;
         }
         const std::string_view name = XmlMarkup::TagName(lt + 2, span.end);
@@ -289,25 +289,16 @@ bool RecordOutline::ReadRecords(const char* p)
         const auto match = std::find(open.rbegin(), openEnd, name);
         if (match == openEnd && name == m_root)
         {
-            if (!open.empty())
-                EndRecord(lt);
+            m_record.whole = false;
+            EndRecord(lt);
             m_tailBegin = Offset(lt);
             return true;
         }
+        if (match != open.rbegin())
+            m_record.whole = false;
+        open.erase(match != openEnd ? std::prev(match.base()) : std::prev(open.end()), open.end());
         if (open.empty())
-        {
-            if (m_records.empty())
-                return false;
-            while (!m_text.empty() && m_text.back().begin >= m_records.back().end)
-                m_text.pop_back();
-            m_records.back().end = Offset(span.end);
-        }
-        else
-        {
-            open.erase(match != openEnd ? std::prev(match.base()) : std::prev(open.end()), open.end());
-            if (open.empty())
-                EndRecord(span.end);
-        }
+            EndRecord(span.end);
     }
     return false;
 }

@@ -24,6 +24,20 @@ void logError(const QString& text)
     DuskwingLogger::instance()->log(LogLevel::Error, text);
 }
 
+// A record's name as the log and the start-up warning show it: damage can make a name
+// of any length, so a long one is shortened in its middle (never inside a character
+// of two UTF-16 units).
+QString ShownRecordName(const QString& name)
+{
+    constexpr int kHead = 20;
+    constexpr int kTail = 12;
+    if (name.size() <= kHead + 1 + kTail)
+        return name;
+    const int head = name.at(kHead - 1).isHighSurrogate() ? kHead - 1 : kHead;
+    const int tail = name.at(name.size() - kTail).isLowSurrogate() ? kTail - 1 : kTail;
+    return name.left(head) + QChar(0x2026) + name.right(tail);
+}
+
 } // namespace
 
 AppSettings::Impl::Impl()
@@ -168,9 +182,9 @@ void AppSettings::Impl::Load()
     const auto file = HierarchicalFile::CreateFromFileSkippingDamagedRecords(path, &skipped, &textLeftOut);
     for (const HierarchicalFile::SkippedRecord& record : skipped)
     {
-        logError(QStringLiteral("Settings record %1 could not be read (%2) and was skipped")
-                     .arg(record.name, record.reason));
-        m_lostRecords << record.name;
+        const QString name = ShownRecordName(record.name);
+        logError(QStringLiteral("Settings record %1 could not be read (%2) and was skipped").arg(name, record.reason));
+        m_lostRecords << name;
     }
     if (!file || !skipped.empty() || textLeftOut)
         m_unreadableFile = true;

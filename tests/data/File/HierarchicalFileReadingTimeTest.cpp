@@ -62,9 +62,9 @@ qint64 BestTime(const std::function<void()>& read, qint64 enough = 0)
     return best;
 }
 
-QString Write(const QTemporaryDir& folder, const QByteArray& content)
+QString Write(const QTemporaryDir& folder, const QByteArray& content, const char* name = "file.xml")
 {
-    const QString path = folder.filePath("file.xml");
+    const QString path = folder.filePath(name);
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(content);
@@ -149,9 +149,11 @@ TEST(HierarchicalFileReadingTimeTest, CraftedMarkupTakesAboutAsLongAsAnOrdinaryF
 // A damaged settings file is read without its damaged records in about the time an
 // ordinary settings file of its size takes, whatever the number and size of its
 // records: each reading costs far more than its bytes, so records are judged in runs,
-// and a file of more damaged records than it may lose is given up early. A record of
-// many pieces of character data or comments is outlined with each byte looked at a
-// bounded number of times, the next record boundary found once for all of them. The
+// a record whose markup is not whole is read alone at once, and a file of more
+// damaged records than it may lose is given up early. The work is counted (the
+// documents read and their bytes, the same on every machine); the time is compared
+// with an ordinary file's only as a guard against growth far past it, such as a pass
+// over the records that looks at each byte more than a bounded number of times. The
 // readings of runs hold the file's head each: their bytes are bounded by the file's
 // size. A file of many small records is compared with the same records undamaged,
 // whose document alone takes longer to build than that of the file of key lines.
@@ -164,31 +166,38 @@ TEST(HierarchicalFileReadingTimeTest, DamagedSettingsTakeAboutAsLongAsAnOrdinary
     const QByteArray tail = "    <Units>\n        <Measurement>Imperial</Measurement>\n    </Units>\n</Settings>\n";
     const QByteArray keyLines = OrdinarySettings();
     const QByteArray smallRecords = Framed("<Settings>\n<UI/>\n", QByteArray("<a/>\n"), "</Settings>\n");
+    // Each judging reads the file's head and tail once more: a bound in the file's size.
+    constexpr qint64 kMaxJudgingBytes = 8 * kFileSize + 1024 * 1024;
     struct Case
     {
         const char* name;
         QByteArray crafted;
-        bool read;                 // false: refused whole
+        bool read;                  // false: refused whole
         const QByteArray& ordinary; // read whole
+        int documents;              // the most the reading may take
+        qint64 bytes;               // the most bytes they may hold in all
     };
     const Case cases[] = {
+        // More records that are not whole than a file may lose: refused before any is read.
         {"one-line damaged records at the records' indentation", Framed(head, QByteArray("    <UI\n"), tail), false,
-         keyLines},
+         keyLines, 1, kFileSize + 64},
+        // A tag off the records' indentation: refused by the outline.
         {"one-line damaged records of a letter each", Framed("<Settings>\n", QByteArray("<a\n"), "</Settings>\n"),
-         false, keyLines},
+         false, keyLines, 1, kFileSize + 64},
+        // The whole file, the damaged record alone, the rest in one run, the file without it.
         {"small records, one of them damaged", QByteArray(smallRecords).replace("<UI/>\n", "<UI  \n"), true,
-         smallRecords},
+         smallRecords, 4, 3 * (kFileSize + 64)},
         {"character data sections in one record, another record damaged",
          Framed(head + "    <UI>\n", QByteArray("        <![CDATA[x]]>\n"), "    </UI>\n    <Units\n" + tail), true,
-         keyLines},
+         keyLines, 4, 3 * (kFileSize + 64)},
         {"comments in one record, another record damaged",
          Framed(head + "    <UI>\n", QByteArray("        <!-- x -->\n"), "    </UI>\n    <Units\n" + tail), true,
-         keyLines},
-        // Each reading holds the head: past a bound the file is refused.
+         keyLines, 4, 3 * (kFileSize + 64)},
+        // Each reading holds the head: past the bound the file is refused.
         {"a long root start tag before small records, every 300th damaged",
          Framed("<Settings note=\"" + QByteArray(kFileSize / 2, 'x') + "\">\n",
                 [](int i) { return QByteArray(i % 300 == 0 ? "    <a\n" : "    <a>1</a>\n"); }, "</Settings>\n"),
-         false, keyLines},
+         false, keyLines, 1 + kMaxJudgingBytes / (kFileSize / 2) + 1, kFileSize + kMaxJudgingBytes + kFileSize},
     };
     test::LogCapture capture(LogLevel::Off); // the refusals are not the point here
     std::map<const QByteArray*, qint64> ordinaryTimes;
@@ -197,6 +206,15 @@ TEST(HierarchicalFileReadingTimeTest, DamagedSettingsTakeAboutAsLongAsAnOrdinary
         SCOPED_TRACE(c.name);
         ASSERT_GE(c.crafted.size(), kFileSize);
         ASSERT_LT(c.crafted.size(), kFileSize + 64);
+        const QString craftedPath = Write(folder, c.crafted, "crafted.xml");
+        HierarchicalFile::ReadingWork work;
+        std::vector<HierarchicalFile::SkippedRecord> skipped;
+        EXPECT_EQ(HierarchicalFile::CreateFromFileSkippingDamagedRecords(craftedPath, &skipped, nullptr, &work) != nullptr,
+                  c.read);
+        EXPECT_GE(work.documents, 1);
+        EXPECT_LE(work.documents, c.documents);
+        EXPECT_LE(work.bytes, c.bytes);
+
         if (ordinaryTimes.count(&c.ordinary) == 0)
         {
             const QString ordinaryPath = Write(folder, c.ordinary);
@@ -205,9 +223,7 @@ TEST(HierarchicalFileReadingTimeTest, DamagedSettingsTakeAboutAsLongAsAnOrdinary
         }
         const qint64 ordinaryTime = ordinaryTimes[&c.ordinary];
         const qint64 bound = kMaxRatio * std::max<qint64>(ordinaryTime, 1);
-        const QString craftedPath = Write(folder, c.crafted);
-        const qint64 craftedTime =
-            BestTime([&] { EXPECT_EQ(ReadSkippingDamagedRecords(craftedPath) != nullptr, c.read); }, bound);
+        const qint64 craftedTime = BestTime([&] { ReadSkippingDamagedRecords(craftedPath); }, bound);
         EXPECT_LE(craftedTime, bound) << "crafted " << craftedTime << " ms, ordinary " << ordinaryTime << " ms";
     }
 }

@@ -32,23 +32,25 @@ TEST(HierarchicalFileRecordsTest, LeavesOutDamagedRecordsOnlyAndKeepsTheRestAsWr
         {"clean", "<R><A>1</A><B/></R>", true, {}, {"A=1", "B="}},
         {"markup holding angle brackets around a damaged record",
          "<R>\n  <!-- <C> -->\n  <A k=\"x>y\"><![CDATA[<not/>]]></A>\n  <B/>\n  <C><x:y/></C>\n  <D>4</D>\n</R>\n", true,
-         {"C"}, {"A=<not/>", "B=", "D=4"}},
+         {"C"}, {"A=<not/>", "B=", "D=4"}, true},
         {"records read in the file's declared encoding",
          "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><R><A>caf\xE9</A><B><x:y/></B></R>", true, {"B"},
          {QString::fromUtf8("A=caf\xC3\xA9")}},
         {"damaged records of one name around a good one", "<R><A><x:b/></A><A>2</A><A a=1/></R>", true, {"A", "A"},
          {"A=2"}},
         // Text between records costs no record, a '<' in it that begins no markup too.
-        {"damage between records", "<R><A/>a\x01z<B/></R>", true, {}, {"A=", "B="}, true},
+        {"damage after the last record", "<R><A/><B/>a\x01z</R>", true, {}, {"A=", "B="}, true},
         {"stray '<' between indented records", "<R>\n  <A>1</A>\n  <\n  <B>2</B>\n  x < y & z\n</R>\n", true, {},
          {"A=1", "B=2"}, true},
-        // The records' indentation is that of the first line after the root's that begins
-        // with markup, not of text before it: a record that never ends ends at the next.
+        // The records' indentation is the least of the lines that begin with a whole start
+        // tag, not that of text before them: a record that never ends ends at the next.
         {"text before the first record, a record that never ends",
          "<R>\n  x & y\n    <A>1\n    <B>2</B>\n</R>\n", true, {"A"}, {"B=2"}, true},
-        // An end tag between records belongs to the record before it, with the text before it.
-        {"text and a stray end tag after a record", "<R>\n  <A>1</A> junk </Z>\n  <B>2</B>\n</R>\n", true, {"A"},
-         {"B=2"}},
+        // An end tag right after a record belongs to it.
+        {"a stray end tag right after a record", "<R>\n  <A>1</A></Z>\n  <B>2</B>\n</R>\n", true, {"A"}, {"B=2"}},
+        // Records each refused alone are judged alone, though a run of them is well-formed.
+        {"a record left open, the next one closing it",
+         "<R>\n  <A>\n  <B>1</B></A>\n  <C>3</C>\n  <D>&</D>\n</R>\n", true, {"A", "B", "D"}, {"C=3"}},
         {"damaged records among good ones, read in runs",
          "<R><A>0</A><B a=1/><C>2</C><D>3</D><E><x:y/></E><F>5</F><G a=1/><H>7</H></R>", true, {"B", "E", "G"},
          {"A=0", "C=2", "D=3", "F=5", "H=7"}},
@@ -64,6 +66,10 @@ TEST(HierarchicalFileRecordsTest, LeavesOutDamagedRecordsOnlyAndKeepsTheRestAsWr
         // Damage that leaves no record boundary to find.
         {"record and root end tags lost", "<R>\n  <A>1</A>\n  <B>2\n", false, {}, {}},
         {"stray end tag before any record", "<R>\n  </A>\n  <B/>\n</R>\n", false, {}, {}},
+        // A tag between records after text, or off the records' indentation, cannot be placed.
+        {"a record after text on its line", "<R><A/>a\x01z<B/></R>", false, {}, {}},
+        {"text and a stray end tag after a record", "<R>\n  <A>1</A> junk </Z>\n  <B>2</B>\n</R>\n", false, {}, {}},
+        {"a broken tag off the records' indentation", "<R>\n<a\n  <A>1</A>\n  <B>2</B>\n</R>\n", false, {}, {}},
         {"unclosed comment between records", "<R>\n  <A/>\n  <!-- x\n  <B/>\n</R>\n", false, {}, {}},
         // Records that do not begin lines: one that never ends runs to the root's end tag.
         {"unended record on the root's line", "<R><A>1<B>2</B><C/></R>", true, {"A"}, {}},
@@ -145,5 +151,42 @@ TEST(HierarchicalFileRecordsTest, RefusesAFileOfMoreDamagedRecordsThanItMayLose)
                                     [&](const std::string& l) { return l.find(refused) != std::string::npos; }),
                       1);
         }
+    }
+}
+
+// One damaged record of a large file costs only itself wherever it stands: the records
+// are judged in runs, each refused run split at its middle, so the readings grow with
+// the logarithm of the number of records and their bytes stay a few times the file's.
+// (Split at a run's first record instead, the readings grow with the number of records
+// before the damage, and past the bound on the reading the file is refused whole.)
+TEST(HierarchicalFileRecordsTest, OneDamagedRecordCostsOnlyItselfWhereverItStandsInALargeFile)
+{
+    constexpr int kRecords = 96 * 1024; // of 11 bytes: about 1 MiB
+    const QByteArray record = "  <a>1</a>\n";
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath("records.xml");
+    for (const int damaged : {0, kRecords / 3, kRecords / 2, kRecords - 1})
+    {
+        SCOPED_TRACE(damaged);
+        QByteArray content = "<R>\n" + record.repeated(kRecords) + "</R>\n";
+        content.replace(4 + damaged * record.size(), record.size(), "  <a>&</a>\n");
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(content);
+        }
+        test::LogCapture capture(LogLevel::Off);
+        std::vector<HierarchicalFile::SkippedRecord> skipped;
+        HierarchicalFile::ReadingWork work;
+        const auto file = HierarchicalFile::CreateFromFileSkippingDamagedRecords(path, &skipped, nullptr, &work);
+        ASSERT_NE(file, nullptr);
+        ASSERT_EQ(skipped.size(), 1u);
+        EXPECT_EQ(skipped.front().name, "a");
+        EXPECT_EQ(file->GetTopLevelElement()->GetChildren().size(), static_cast<std::size_t>(kRecords - 1));
+        // Three readings a halving (the two halves and the record between), about 17
+        // halvings, and the whole file before and after.
+        EXPECT_LE(work.documents, 3 * 17 + 2);
+        EXPECT_LE(work.bytes, 4 * content.size());
     }
 }
