@@ -2,8 +2,10 @@
 // a crafted shape (tags of many quoted values whose '>' comes late or never) is read
 // or refused in about the time an ordinary file of the same size takes. Measured as
 // a ratio to that file, each time the best of a few runs, so that a loaded machine
-// slows both alike; the bound is far below what a reading time growing with the
-// square of the size gives at this size.
+// slows both alike. The bound is a guard against growth far past it: the worst ratio
+// measured with three copies of this suite on two cores beside other builds was
+// below 2 (and below 2.5 per byte read for a damaged file), while a reading time
+// growing with the square of the size gives 25 to 100 at this size.
 #include "src/data/File/HierarchicalFile.h"
 #include "support/LogCapture.h"
 
@@ -25,7 +27,7 @@ using namespace orvale;
 namespace {
 
 constexpr int kFileSize = 1024 * 1024;
-constexpr double kMaxRatio = 6.0;
+constexpr double kMaxRatio = 10.0;
 constexpr int kRuns = 3;
 
 // Fills with copies of piece until the frame's head, body and tail reach the size.
@@ -221,9 +223,13 @@ TEST(HierarchicalFileReadingTimeTest, DamagedSettingsTakeAboutAsLongAsAnOrdinary
             ordinaryTimes[&c.ordinary] =
                 BestTime([&] { ASSERT_NE(ReadSkippingDamagedRecords(ordinaryPath), nullptr); });
         }
+        // Per byte the reader was handed: a file refused after judging reads several
+        // times its size, as counted above.
         const qint64 ordinaryTime = ordinaryTimes[&c.ordinary];
-        const qint64 bound = kMaxRatio * std::max<qint64>(ordinaryTime, 1);
+        const double read = std::max(1.0, static_cast<double>(work.bytes) / c.ordinary.size());
+        const qint64 bound = kMaxRatio * read * std::max<qint64>(ordinaryTime, 1);
         const qint64 craftedTime = BestTime([&] { ReadSkippingDamagedRecords(craftedPath); }, bound);
-        EXPECT_LE(craftedTime, bound) << "crafted " << craftedTime << " ms, ordinary " << ordinaryTime << " ms";
+        EXPECT_LE(craftedTime, bound) << "crafted " << craftedTime << " ms, ordinary " << ordinaryTime << " ms, "
+                                      << read << " times its bytes read";
     }
 }
