@@ -78,11 +78,16 @@ QString DocumentsLocation()
     return QDir::homePath();
 }
 
-// The folder the project's file dialogs start in: that of its file, or the documents
-// folder for a project not saved yet.
+// The folder the project's file dialogs start in: that of its file, or, for a project
+// not saved yet or one whose folder has since been removed, the documents folder.
 QString ProjectFolder(const QString& fileName)
 {
-    return fileName.isEmpty() ? DocumentsLocation() : QFileInfo(fileName).absolutePath();
+    if (!fileName.isEmpty()) {
+        const QFileInfo folder(QFileInfo(fileName).absolutePath());
+        if (folder.isDir())
+            return folder.filePath();
+    }
+    return DocumentsLocation();
 }
 
 // Typing not yet committed in the focused editor belongs to the project before a command

@@ -46,6 +46,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QShortcut>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTableView>
@@ -57,6 +58,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 
 using namespace orvale;
 using orvale::test::LogCapture;
@@ -399,6 +401,25 @@ QUndoStack* Stack()
     return CommandProcessor::Instance()->GetUndoStack();
 }
 
+// A tab's delete buttons, one on each of its toolbars.
+template <typename Tab>
+std::vector<QWidget*> DeleteButtons(Tab* tab)
+{
+    std::vector<QWidget*> buttons;
+    for (ToolBarControl* toolbar : {tab->planToolbar(), tab->sideToolbar(), tab->rightToolbar()})
+        buttons.push_back(toolbar->findProperty("Toolbar_DeleteEntity")->getWidget());
+    return buttons;
+}
+
+// "1" for each enabled button, "0" for each disabled or missing one.
+std::string Enabled(const std::vector<QWidget*>& buttons)
+{
+    std::string states;
+    for (const QWidget* button : buttons)
+        states += button != nullptr && button->isEnabled() ? '1' : '0';
+    return states;
+}
+
 } // namespace
 
 TEST_F(MainWindowTest, SaveAsANewNameWritesThatFileAndTheProjectTakesItsName)
@@ -466,7 +487,8 @@ TEST_F(MainWindowTest, SaveAsOpensInTheProjectsFolderWithItsName)
 
 // The file dialogs of a project not saved yet (Save As, Open, the EASE export's folder)
 // start in the documents folder where it exists, else in the home folder, never in the
-// working folder where a dialog asked for a missing folder falls back to.
+// working folder where a dialog asked for a missing folder falls back to; so do those
+// of a saved project whose folder has since been removed.
 TEST_F(MainWindowTest, FileDialogsOfANewProjectStartInTheDocumentsFolderOrElseTheHome)
 {
     const QString documents = QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation).value(0);
@@ -487,22 +509,35 @@ TEST_F(MainWindowTest, FileDialogsOfANewProjectStartInTheDocumentsFolderOrElseTh
         asked << directory;
         return QString();
     };
-    for (const bool exists : {true, false})
+    const QString gone = folder() + "/Gone";
+    for (const bool saved : {false, true})
     {
-        SCOPED_TRACE(exists ? "with a documents folder" : "without one");
-        if (exists)
-            ASSERT_TRUE(QDir().mkpath(documents));
-        else
-            ASSERT_TRUE(QDir(documents).removeRecursively());
-        const QString expected = exists ? documents : home;
-        asked.clear();
-        EXPECT_TRUE(MainWindow::fileSaveAs());
-        window->fileOpen();
-        EXPECT_TRUE(window->exportEaseData());
-        EXPECT_EQ(asked.join('|').toStdString(), QStringList({expected, expected, expected}).join('|').toStdString());
+        SCOPED_TRACE(saved ? "saved in a folder since removed" : "new");
+        if (saved) {
+            ASSERT_TRUE(QDir().mkpath(gone));
+            ASSERT_TRUE(ProjectDefinition::instance()->Save(gone + "/Venue.at"));
+            ASSERT_TRUE(QDir(gone).removeRecursively());
+        }
+        for (const bool exists : {true, false})
+        {
+            SCOPED_TRACE(exists ? "with a documents folder" : "without one");
+            if (exists)
+                ASSERT_TRUE(QDir().mkpath(documents));
+            else
+                ASSERT_TRUE(QDir(documents).removeRecursively());
+            const QString expected = exists ? documents : home;
+            asked.clear();
+            EXPECT_TRUE(MainWindow::fileSaveAs());
+            window->fileOpen();
+            EXPECT_TRUE(window->exportEaseData());
+            EXPECT_EQ(asked.join('|').toStdString(),
+                      QStringList({expected, expected, expected}).join('|').toStdString());
+        }
     }
+    ASSERT_EQ(ProjectDefinition::instance()->fileName(), gone + "/Venue.at");
 
-    // The real Save As dialog, with no documents folder, opens in the home folder.
+    // The real Save As dialog, with no documents folder and the project's folder gone,
+    // opens in the home folder.
     MainWindow::choosers().projectFile = nullptr;
     QString shown;
     {
@@ -575,14 +610,8 @@ TEST_F(MainWindowTest, OpenAndNewLeaveEveryButtonThatActsOnTheSelectionDisabled)
     const QString path = folder() + "/Selected.at";
     ASSERT_NO_FATAL_FAILURE(SaveANewProjectWithAnArray(path));
 
-    const auto deleteButtons = [](auto* tab) {
-        std::vector<QWidget*> buttons;
-        for (ToolBarControl* toolbar : {tab->planToolbar(), tab->sideToolbar(), tab->rightToolbar()})
-            buttons.push_back(toolbar->findProperty("Toolbar_DeleteEntity")->getWidget());
-        return buttons;
-    };
-    std::vector<QWidget*> venueButtons = deleteButtons(window->venueTab());
-    std::vector<QWidget*> speakerButtons = deleteButtons(window->speakerTab());
+    std::vector<QWidget*> venueButtons = DeleteButtons(window->venueTab());
+    std::vector<QWidget*> speakerButtons = DeleteButtons(window->speakerTab());
     speakerButtons.push_back(window->speakerTab()->findChild<QWidget*>("setMaxGainButton"));
     speakerButtons.push_back(window->speakerTab()->findChild<QWidget*>("buttonSendToVTX"));
     // Each tab's first item selected as a click in its list selects it, or as a click
@@ -603,16 +632,10 @@ TEST_F(MainWindowTest, OpenAndNewLeaveEveryButtonThatActsOnTheSelectionDisabled)
         if (route == Route::List)
             QApplication::processEvents();
     };
-    const auto enabled = [](const std::vector<QWidget*>& buttons) {
-        std::string states;
-        for (const QWidget* button : buttons)
-            states += button != nullptr && button->isEnabled() ? '1' : '0';
-        return states;
-    };
 
     const auto expectNothingSelected = [&] {
-        EXPECT_EQ(enabled(venueButtons), "000");
-        EXPECT_EQ(enabled(speakerButtons), "00000");
+        EXPECT_EQ(Enabled(venueButtons), "000");
+        EXPECT_EQ(Enabled(speakerButtons), "00000");
         EXPECT_DOUBLE_EQ(window->speakerTab()->panelOpacity(), 0.35);
     };
     answer = QMessageBox::Discard;
@@ -620,8 +643,8 @@ TEST_F(MainWindowTest, OpenAndNewLeaveEveryButtonThatActsOnTheSelectionDisabled)
     {
         SCOPED_TRACE("Open");
         selectFirstItems(Route::List);
-        ASSERT_EQ(enabled(venueButtons), "111");
-        ASSERT_EQ(enabled(speakerButtons), "11111");
+        ASSERT_EQ(Enabled(venueButtons), "111");
+        ASSERT_EQ(Enabled(speakerButtons), "11111");
         window->fileOpen();
         ASSERT_EQ(ProjectDefinition::instance()->fileName(), path);
         expectNothingSelected();
@@ -630,8 +653,8 @@ TEST_F(MainWindowTest, OpenAndNewLeaveEveryButtonThatActsOnTheSelectionDisabled)
     {
         SCOPED_TRACE("New");
         selectFirstItems(Route::View);
-        ASSERT_EQ(enabled(venueButtons), "111");
-        ASSERT_EQ(enabled(speakerButtons), "11111");
+        ASSERT_EQ(Enabled(venueButtons), "111");
+        ASSERT_EQ(Enabled(speakerButtons), "11111");
         window->fileNew();
         ASSERT_EQ(window->getTabIndex(), 0);
         expectNothingSelected();
@@ -642,10 +665,84 @@ TEST_F(MainWindowTest, OpenAndNewLeaveEveryButtonThatActsOnTheSelectionDisabled)
         window->speakerTab()->adapter()->AddNode(nodes_test::NewArray("Fill", 2), true, true, false,
                                                  ModelAdapter::GroupPos::Single);
         selectFirstItems(Route::View);
-        ASSERT_EQ(enabled(venueButtons), "111");
-        ASSERT_EQ(enabled(speakerButtons), "11111");
+        ASSERT_EQ(Enabled(venueButtons), "111");
+        ASSERT_EQ(Enabled(speakerButtons), "11111");
         window->fileOpen();
         expectNothingSelected();
+    }
+}
+
+// An item selected by a click in a view while, in the same turn of the event loop, an
+// undone paste removes another item: the list, the delete buttons and the views agree on
+// the selection. The item clicked alone stays selected; a selection that held the
+// removed item goes as a whole. Backspace then deletes what the list shows selected.
+TEST_F(MainWindowTest, AnItemRemovedRightAfterAViewClickLeavesTheListAndTheViewsAgreeingOnTheSelection)
+{
+    using Id = EntitySelectionControl::Id;
+    emit window->dashboard()->onContinueButtonClicked();
+    VenueTab* tab = window->venueTab();
+    VenueTabAdapter* adapter = tab->adapter();
+    EntitySelectionControl* list = adapter->entityList();
+    ASSERT_EQ(list->rowCount(), 1);
+    const Id surface = list->findRowData(0)->id();
+    const std::vector<QWidget*> buttons = DeleteButtons(tab);
+    QShortcut* backspace = nullptr;
+    for (QShortcut* shortcut : tab->findChildren<QShortcut*>())
+        if (shortcut->key() == QKeySequence(Qt::Key_Backspace))
+            backspace = shortcut;
+    ASSERT_NE(backspace, nullptr);
+
+    // The items the list shows selected, and those the views hold selected.
+    const auto listed = [list] {
+        std::set<Id> ids;
+        for (const QModelIndex& index : list->selectionModel()->selectedIndexes())
+            ids.insert(list->findRowData(index.row())->id());
+        return ids;
+    };
+    const auto inViews = [adapter] {
+        std::set<Id> ids;
+        for (const std::uint64_t id : adapter->selection().getSetSelected())
+            ids.insert(adapter->FirstNode(id)->id());
+        return ids;
+    };
+
+    struct Case
+    {
+        const char* click;
+        bool control;
+        std::set<Id> selected;
+    };
+    for (const Case& c : {Case{"a click", false, {surface}}, Case{"a click with Control", true, {}}}) {
+        SCOPED_TRACE(c.click);
+        // The surface copied and pasted: the copy selected everywhere, with the event
+        // loop turned since.
+        list->selectRow(list->findRowIndex(surface));
+        QApplication::processEvents();
+        adapter->CopySelectedEntities(false, false);
+        adapter->PasteEntities();
+        QApplication::processEvents();
+        ASSERT_EQ(list->rowCount(), 2);
+        const Id copy = list->findRowData(1)->id();
+        ASSERT_EQ(listed(), std::set<Id>{copy});
+        ASSERT_EQ(inViews(), std::set<Id>{copy});
+
+        // The surface selected as a click in the plan view selects it, and the paste
+        // undone in the same turn.
+        adapter->ChangeEntitySelection(!c.control, {adapter->FirstEntity(surface)}, true, true);
+        Stack()->undo();
+        ASSERT_EQ(list->rowCount(), 1);
+        EXPECT_EQ(listed(), c.selected);
+        EXPECT_EQ(inViews(), c.selected);
+        EXPECT_EQ(list->selectedCount(), static_cast<int>(c.selected.size()));
+        EXPECT_EQ(Enabled(buttons), c.selected.empty() ? "000" : "111");
+
+        // Backspace deletes what the list shows selected and nothing else.
+        emit backspace->activated();
+        EXPECT_EQ(list->rowCount(), c.selected.empty() ? 1 : 0);
+        if (!c.selected.empty())
+            Stack()->undo();
+        ASSERT_EQ(list->findRowIndex(surface), 0);
+        QApplication::processEvents();
     }
 }
 

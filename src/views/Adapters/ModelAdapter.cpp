@@ -765,13 +765,19 @@ void ModelAdapter::RemoveNodeFromScene(std::shared_ptr<Node> node, bool record, 
         }
     }
 
+    // An item removed while selected takes the whole selection with it, in the list as
+    // in the views; the removal of another item leaves the selection as it is.
+    const std::shared_ptr<view::Entity> entity = FirstEntity(node->id());
+    bool known = false;
+    bool selected = false;
+    if (entity)
+        m_selection.getEntityState(entity->id(), known, selected);
     if (m_entityList && m_entityList->findRowIndex(node->id()) >= 0) {
-        if (!m_entityList->selectedItems().isEmpty())
+        if (selected)
             m_entityList->clearSelected();
         m_entityList->removeEntity(node->id());
     }
 
-    const std::shared_ptr<view::Entity> entity = FirstEntity(node->id());
     if (!entity) {
         LogWarning(QStringLiteral("Removing nonexistent node") + QString::fromStdString(node->name()));
         return;

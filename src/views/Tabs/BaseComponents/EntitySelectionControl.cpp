@@ -203,7 +203,13 @@ void EntitySelectionControl::setSelectedEntities(const std::list<Id>& ids)
 
 void EntitySelectionControl::clearSelected()
 {
+    // The rows' selection cleared is a change of the list's own, not an echo of one the
+    // listener made: the listener hears of it also while such echoes are held back, so
+    // that it never keeps selected what the list no longer shows.
+    const bool suppressed = m_suppressSelection;
+    m_suppressSelection = false;
     clearRowSelection();
+    m_suppressSelection = suppressed;
     if (!m_selectedIds.empty()) {
         m_selectedIds.clear();
         emit entitiesSelected(0);

@@ -54,7 +54,8 @@ public:
     EntitySelectionData* findRowData(const unsigned long long& id) const;
 
     void setSelectedEntities(const std::list<Id>& ids);
-    // Clears the rows' selection; entitiesSelected(0) follows when something was selected.
+    // Clears the rows' selection; entitiesSelected(0) follows when something was selected,
+    // and the selection listener is told of the empty selection as of a user's change.
     void clearSelected();
     // How many entities the last selection named, less those removed since.
     int selectedCount() const { return static_cast<int>(m_selectedIds.size()); }
