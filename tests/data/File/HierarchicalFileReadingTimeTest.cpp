@@ -3,9 +3,9 @@
 // or refused in about the time an ordinary file of the same size takes. Measured as
 // a ratio to that file, each time the best of a few runs, so that a loaded machine
 // slows both alike. The bound is a guard against growth far past it: the worst ratio
-// measured with three copies of this suite on two cores beside other builds was
-// below 2 (and below 2.5 per byte read for a damaged file), while a reading time
-// growing with the square of the size gives 25 to 100 at this size.
+// measured with three copies of this suite on two cores beside other builds was 2.6
+// (1.6 per byte read for a damaged file), while a reading time growing with the
+// square of the size gives 25 to 100 at this size.
 #include "src/data/File/HierarchicalFile.h"
 #include "support/LogCapture.h"
 
