@@ -348,14 +348,32 @@ constexpr qint64 kReadingAlwaysAllowed = 1024 * 1024;
 enum class Judgement
 {
     Done,
+    DamageOutsideRecords,
     TooManyDamaged,
     TooMuchReading
 };
 
+// The bytes in [from, to) without what the outline tells apart from the records
+// (text between records, before the root or after it).
+QByteArray WithoutText(const QByteArray& bytes, const RecordOutline& outline, int from, int to)
+{
+    QByteArray kept;
+    for (const RecordOutline::Text& piece : outline.TextBetweenRecords())
+    {
+        if (piece.end <= from || piece.begin >= to)
+            continue;
+        kept.append(bytes.constData() + from, piece.begin - from);
+        from = piece.end;
+    }
+    kept.append(bytes.constData() + from, to - from);
+    return kept;
+}
+
 // Judges the records of a file that did not parse whole, each by the reader as the
-// file would be read, between the file's own head and tail, so that the declaration,
-// the encoding and the depth count as in the whole file: `damaged` marks those the
-// reader refuses, `lost` names them in file order. A record whose markup is not whole
+// file would be read, between the file's own head and tail (without the text the
+// outline tells apart), so that the declaration, the encoding and the depth count as
+// in the whole file: `damaged` marks those the reader refuses, `lost` names them in
+// file order. Head and tail are read alone first: damage there is no record's. A record whose markup is not whole
 // is read alone (it is refused; the reading says why). The whole ones are read in
 // runs: a run whose reading is accepted holds no damaged record, since the reader
 // accepts each of its records alone too. A run that is refused is split at the record
@@ -379,13 +397,15 @@ Judgement JudgeRecords(const QByteArray& bytes, const RecordOutline& outline, st
         return Judgement::TooManyDamaged;
     std::vector<QString> reasons(records.size());
     std::size_t damagedCount = 0;
+    const QByteArray head = WithoutText(bytes, outline, 0, outline.HeadEnd());
+    const QByteArray tail = WithoutText(bytes, outline, outline.TailBegin(), bytes.size());
     // Reads the records of the given indices between the head and the tail; false
     // once the reading would pass its bound.
     const auto refused = [&](const std::size_t* first, const std::size_t* last, Refusal& why) {
-        QByteArray text(data, outline.HeadEnd());
+        QByteArray text = head;
         for (const std::size_t* i = first; i != last; ++i)
             text.append(data + records[*i].begin, records[*i].end - records[*i].begin);
-        text.append(data + outline.TailBegin(), bytes.size() - outline.TailBegin());
+        text.append(tail);
         work.bytes += text.size();
         ++work.documents;
         read += text.size();
@@ -399,6 +419,12 @@ Judgement JudgeRecords(const QByteArray& bytes, const RecordOutline& outline, st
         reasons[index] = why.outOfMemory ? QStringLiteral("out of memory") : why.message;
         return ++damagedCount <= static_cast<std::size_t>(HierarchicalFile::kMaxDamagedRecords);
     };
+
+    Refusal frame;
+    if (!refused(nullptr, nullptr, frame))
+        return Judgement::TooMuchReading;
+    if (IsRefused(frame))
+        return Judgement::DamageOutsideRecords;
 
     std::vector<std::size_t> whole;
     for (std::size_t i = 0; i < records.size(); ++i)
@@ -562,6 +588,10 @@ std::shared_ptr<HierarchicalFile> HierarchicalFile::CreateFromFileSkippingDamage
         {
         case Judgement::Done:
             break;
+        case Judgement::DamageOutsideRecords:
+            logError(QStringLiteral("Unable to read %1 without its damaged records - the damage lies outside them")
+                         .arg(path));
+            return nullptr;
         case Judgement::TooManyDamaged:
             logError(QStringLiteral("Unable to read %1 without its damaged records - more than %2 of them")
                          .arg(path)

@@ -45,12 +45,16 @@ bool RecordOutline::Read(const QByteArray& bytes)
     m_boundary = nullptr;
 
     // The root's start tag: the first markup that is no comment, character data or
-    // processing instruction.
-    for (const char* p = m_begin; p < m_end;)
+    // processing instruction; text before it belongs to no record.
+    const char* p = m_begin;
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        p += 3;
+    while (p < m_end)
     {
         const char* const lt = XmlMarkup::Find(p, m_end, '<');
         if (!lt)
             return false;
+        NoteText(p, lt);
         const XmlMarkup::Span span = XmlMarkup::End(lt, m_end);
         if (!span.end || span.cut)
             return false;
@@ -172,6 +176,30 @@ void RecordOutline::NoteText(const char* from, const char* to)
     m_text.push_back({Offset(first), Offset(last)});
 }
 
+bool RecordOutline::ReadTail(const char* lt)
+{
+    m_tailBegin = Offset(lt);
+    const XmlMarkup::Span span = XmlMarkup::TagEnd(lt + 1, m_end);
+    if (!span.end || span.cut)
+        return false;
+    // After the root: text, comments and the like belong to no record; a tag cannot be placed.
+    for (const char* p = XmlMarkup::Find(span.end, m_end, '<'); p; p = XmlMarkup::Find(p, m_end, '<'))
+    {
+        if (IsCommentLike(p[1]))
+        {
+            p = XmlMarkup::End(p, m_end).end;
+            if (!p)
+                return false;
+        }
+        else if (p[1] == '/' || IsRecordNameStart(p[1]))
+            return false;
+        else
+            ++p;
+    }
+    NoteText(span.end, m_end);
+    return true;
+}
+
 // Within a record, an end tag closes the innermost open element of its name together
 // with those left open inside it; an end tag that names no open element (misspelt)
 // closes the innermost one. So a record whose inner element was left open, or whose
@@ -208,8 +236,7 @@ bool RecordOutline::ReadRecords(const char* p)
             if (IsRootEndTag(lt))
             {
                 NoteText(m_lastEnd, lt);
-                m_tailBegin = Offset(lt);
-                return true;
+                return ReadTail(lt);
             }
             const bool placed = RightAfterRecord(lt) || (kind != '/' && BeginsRecordLine(lt));
             if (!placed || (kind == '/' && m_records.empty()))
@@ -291,8 +318,7 @@ bool RecordOutline::ReadRecords(const char* p)
         {
             m_record.whole = false;
             EndRecord(lt);
-            m_tailBegin = Offset(lt);
-            return true;
+            return ReadTail(lt);
         }
         if (match != open.rbegin())
             m_record.whole = false;

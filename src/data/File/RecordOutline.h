@@ -47,9 +47,11 @@ public:
     };
 
     // False when the bytes hold no root that ends, a declaration such as a document
-    // type, or damage outside every record that cannot be placed in one: in the head,
-    // the tail, the root's start tag, a tag between records that stands where no
-    // record begins or ends, or markup between records that never closes.
+    // type, or damage outside every record that cannot be placed in one: markup in the
+    // head or the tail that never closes, a tag after the root, a tag between records
+    // that stands where no record begins or ends, or markup between records that never
+    // closes. (Damage in the head's or the tail's markup, such as the root's start
+    // tag, is for the reader to find.)
     bool Read(const QByteArray& bytes);
 
     int HeadEnd() const { return m_headEnd; }
@@ -57,13 +59,16 @@ public:
     const std::vector<Record>& Records() const { return m_records; }
     // The record's tag name as the bytes it was read from spell it.
     static QString Name(const QByteArray& bytes, const Record& record);
-    // What stands between records, or between the head or the tail and the nearest
-    // record, and holds more than blanks (text, comments, character data, processing
-    // instructions); in order.
+    // What stands between records, between the head or the tail and the nearest
+    // record, before the root's start tag or after its end tag, and holds more than
+    // blanks (text, comments, character data, processing instructions; before the
+    // root, text only); in order.
     const std::vector<Text>& TextBetweenRecords() const { return m_text; }
 
 private:
     bool ReadRecords(const char* p);
+    // From the root's end tag at lt on.
+    bool ReadTail(const char* lt);
     void LearnIndentation(const char* p);
     // Whether the '<' at lt opens a tag at the start of a line at the records' indentation.
     bool BeginsRecordLine(const char* lt) const;

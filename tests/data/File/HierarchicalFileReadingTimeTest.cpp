@@ -186,15 +186,16 @@ TEST(HierarchicalFileReadingTimeTest, DamagedSettingsTakeAboutAsLongAsAnOrdinary
         // A tag off the records' indentation: refused by the outline.
         {"one-line damaged records of a letter each", Framed("<Settings>\n", QByteArray("<a\n"), "</Settings>\n"),
          false, keyLines, 1, kFileSize + 64},
-        // The whole file, the damaged record alone, the rest in one run, the file without it.
+        // The whole file, head and tail alone, the damaged record alone, the rest in one
+        // run, the file without the damaged record.
         {"small records, one of them damaged", QByteArray(smallRecords).replace("<UI/>\n", "<UI  \n"), true,
-         smallRecords, 4, 3 * (kFileSize + 64)},
+         smallRecords, 5, 3 * (kFileSize + 64)},
         {"character data sections in one record, another record damaged",
          Framed(head + "    <UI>\n", QByteArray("        <![CDATA[x]]>\n"), "    </UI>\n    <Units\n" + tail), true,
-         keyLines, 4, 3 * (kFileSize + 64)},
+         keyLines, 5, 3 * (kFileSize + 64)},
         {"comments in one record, another record damaged",
          Framed(head + "    <UI>\n", QByteArray("        <!-- x -->\n"), "    </UI>\n    <Units\n" + tail), true,
-         keyLines, 4, 3 * (kFileSize + 64)},
+         keyLines, 5, 3 * (kFileSize + 64)},
         // Each reading holds the head: past the bound the file is refused.
         {"a long root start tag before small records, every 300th damaged",
          Framed("<Settings note=\"" + QByteArray(kFileSize / 2, 'x') + "\">\n",

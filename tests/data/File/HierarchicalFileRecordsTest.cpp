@@ -61,7 +61,11 @@ TEST(HierarchicalFileRecordsTest, LeavesOutDamagedRecordsOnlyAndKeepsTheRestAsWr
          {"A=1"}},
         {"unclosed comment in a record before a closed one",
          "<R>\n  <A>1<!-- x\n  </A>\n  <B><!-- y -->2</B>\n</R>\n", true, {"A"}, {"B=2"}},
+        // Before the root and after it too, text and comments belong to no record.
+        {"text before the root, text and a comment after it, a damaged record",
+         "garbage\n<R>\n  <A>1</A>\n  <B>&</B>\n</R>\n<!-- x -- y -->garbage <\n", true, {"B"}, {"A=1"}, true},
         {"damage in the root's start tag", "<R x:a=\"1\"><A/></R>", false, {}, {}},
+        {"a second root", "<R>\n  <A>1</A>\n</R>\n<R/>\n", false, {}, {}},
         {"root never ends", "<R><A/><B>", false, {}, {}},
         // Damage that leaves no record boundary to find.
         {"record and root end tags lost", "<R>\n  <A>1</A>\n  <B>2\n", false, {}, {}},
@@ -185,8 +189,8 @@ TEST(HierarchicalFileRecordsTest, OneDamagedRecordCostsOnlyItselfWhereverItStand
         EXPECT_EQ(skipped.front().name, "a");
         EXPECT_EQ(file->GetTopLevelElement()->GetChildren().size(), static_cast<std::size_t>(kRecords - 1));
         // Three readings a halving (the two halves and the record between), about 17
-        // halvings, and the whole file before and after.
-        EXPECT_LE(work.documents, 3 * 17 + 2);
+        // halvings; the whole file before and after, head and tail alone.
+        EXPECT_LE(work.documents, 3 * 17 + 3);
         EXPECT_LE(work.bytes, 4 * content.size());
     }
 }

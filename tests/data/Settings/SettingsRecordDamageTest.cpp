@@ -281,6 +281,7 @@ TEST_F(SettingsRecordDamageTest, DamageCostsOnlyTheDamagedRecordsAndTheWarningNa
         {"a '<' and a colon between two records", file({{}, {{Ui, "  <:\n"}}}), {}, {}},
         {"a closed comment holding \"--\" between two records",
          file({{}, {{Units, "    <!-- old -- value -->\n"}}}), {}, {}},
+        {"words after the root's end tag", file({}) + "my old settings & more\n", {}, {}},
         {"a declaration after the last record", file({{}, {{kRecords, "    <?xml version=\"1.0\"?>\n"}}}), {}, {}},
         // Damage that cannot be placed in one record refuses the whole file.
         {"a broken tag at column 0 before the first record", file({{}, {{Window, "<a\n"}}}), {}, {}, kRefused},
