@@ -373,16 +373,17 @@ QByteArray WithoutText(const QByteArray& bytes, const RecordOutline& outline, in
 // file would be read, between the file's own head and tail (without the text the
 // outline tells apart), so that the declaration, the encoding and the depth count as
 // in the whole file: `damaged` marks those the reader refuses, `lost` names them in
-// file order. Head and tail are read alone first: damage there is no record's. A record whose markup is not whole
-// is read alone (it is refused; the reading says why). The whole ones are read in
-// runs: a run whose reading is accepted holds no damaged record, since the reader
-// accepts each of its records alone too. A run that is refused is split at the record
-// that holds its middle byte, which is read alone, and the records before and after
-// it are judged as runs. So the reading grows with the damage, not with the number of
-// records (each reading costs far more than its bytes), and a large record is read
-// alone at once rather than with every run it splits from. Stops before reading when
-// more records are not whole than a file may lose, at the first damaged record past
-// that many, or when the reading would pass its bound.
+// file order. Head and tail are read alone first: damage there is no record's. A
+// record whose markup is not whole is read alone (it is refused; the reading says
+// why). The whole ones are read in runs: a run whose reading is accepted holds no
+// damaged record, since the reader accepts each of its records alone too. A run that
+// is refused is split at the record that holds its middle byte, which is read alone,
+// and the records before and after it are judged as runs. So the reading grows with
+// the damage, not with the number of records (each reading costs far more than its
+// bytes), and a large record is read alone at once rather than with every run it
+// splits from. Stops before reading when more records are not whole than a file may
+// lose, at the first damaged record past that many, or when the reading would pass
+// its bound.
 Judgement JudgeRecords(const QByteArray& bytes, const RecordOutline& outline, std::vector<bool>& damaged,
                        std::vector<HierarchicalFile::SkippedRecord>& lost, HierarchicalFile::ReadingWork& work)
 {
@@ -390,10 +391,8 @@ Judgement JudgeRecords(const QByteArray& bytes, const RecordOutline& outline, st
     const char* const data = bytes.constData();
     const qint64 bound = kMaxReadingPerFileByte * bytes.size() + kReadingAlwaysAllowed;
     qint64 read = 0;
-    const auto isWhole = [](const RecordOutline::Record& r) { return r.whole; };
-    const auto broken = static_cast<std::size_t>(std::count_if(records.begin(), records.end(),
-                                                               [&](const auto& r) { return !isWhole(r); }));
-    if (broken > static_cast<std::size_t>(HierarchicalFile::kMaxDamagedRecords))
+    const auto broken = std::count_if(records.begin(), records.end(), [](const auto& r) { return !r.whole; });
+    if (broken > HierarchicalFile::kMaxDamagedRecords)
         return Judgement::TooManyDamaged;
     std::vector<QString> reasons(records.size());
     std::size_t damagedCount = 0;
@@ -429,7 +428,7 @@ Judgement JudgeRecords(const QByteArray& bytes, const RecordOutline& outline, st
     std::vector<std::size_t> whole;
     for (std::size_t i = 0; i < records.size(); ++i)
     {
-        if (isWhole(records[i]))
+        if (records[i].whole)
         {
             whole.push_back(i);
             continue;
@@ -444,7 +443,8 @@ Judgement JudgeRecords(const QByteArray& bytes, const RecordOutline& outline, st
     // The runs [first, last) of `whole` still to judge, the next one last.
     std::vector<std::pair<std::size_t, std::size_t>> runs;
     const auto split = [&](std::size_t first, std::size_t last) {
-        const int middle = records[whole[first]].begin + (records[whole[last - 1]].end - records[whole[first]].begin) / 2;
+        const int begin = records[whole[first]].begin;
+        const int middle = begin + (records[whole[last - 1]].end - begin) / 2;
         const auto holder = std::upper_bound(whole.begin() + static_cast<std::ptrdiff_t>(first),
                                              whole.begin() + static_cast<std::ptrdiff_t>(last), middle,
                                              [&](int at, std::size_t r) { return at < records[r].begin; });
