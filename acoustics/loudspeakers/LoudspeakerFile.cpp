@@ -81,11 +81,45 @@ bool isNameChar(char c)
            || (static_cast<unsigned char>(c) & 0x80) != 0;
 }
 
-// A linear check of the markup before the XML library sees the text: every tag closed,
-// end tags matching their start tags, comments, CDATA sections, processing instructions
-// and declarations terminated, at most kMaxXmlDepth levels. The library's parser recurses
-// once per level and, on some malformed input, keeps going for minutes; text that passes
-// this check is parsed by it as usual.
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// The end of the reference ("&name;", "&#digits;" or "&#xhex;") that starts at i, or
+// npos when none does.
+size_t referenceEnd(const std::string& xml, size_t i)
+{
+    const size_t n = xml.size();
+    size_t j = i + 1;
+    bool (*accepted)(char) = isNameChar;
+    if (j < n && xml[j] == '#')
+    {
+        ++j;
+        accepted = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
+        if (j < n && xml[j] == 'x')
+        {
+            ++j;
+            accepted = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+        }
+    }
+    const size_t start = j;
+    while (j < n && accepted(xml[j]))
+        ++j;
+    return j > start && j < n && xml[j] == ';' ? j + 1 : std::string::npos;
+}
+
+// A linear check of the markup before the XML library sees the text: tags of a name and
+// name="value" attributes, end tags of a name alone and matching their start tags,
+// comments and CDATA sections terminated, processing instructions only outside the
+// elements, no document type declaration, every '&' starting a reference, at most
+// kMaxXmlDepth levels. The library's parser recurses once per level; it never ends on a
+// processing instruction before text in an element, expands the entities of a document
+// type without end or past its stack, and takes time growing with the square of the
+// text on '&'s without their ';'. Where it would read a tag otherwise than this check
+// does (an attribute value without quotes, a quoted '>' in an end tag, a ';' beyond a
+// quote) it could meet these unseen. Text that passes this check is parsed by it in
+// linear time.
 bool markupIsSound(const std::string& xml, std::string& problem)
 {
     std::vector<std::string> open;
@@ -98,8 +132,29 @@ bool markupIsSound(const std::string& xml, std::string& problem)
         i = end + std::strlen(terminator);
         return true;
     };
+    auto skipBlanks = [&] {
+        while (i < n && isBlank(xml[i]))
+            ++i;
+    };
+    auto skipName = [&] {
+        const size_t start = i;
+        while (i < n && isNameChar(xml[i]))
+            ++i;
+        return xml.substr(start, i - start);
+    };
+    // Steps over the reference at i ('&').
+    auto skipReference = [&] {
+        i = referenceEnd(xml, i);
+        return i != std::string::npos;
+    };
     while (i < n)
     {
+        if (xml[i] == '&')
+        {
+            if (!skipReference())
+                return (problem = "an ampersand that starts no reference", false);
+            continue;
+        }
         if (xml[i] != '<')
         {
             ++i;
@@ -119,66 +174,74 @@ bool markupIsSound(const std::string& xml, std::string& problem)
         }
         else if (xml.compare(i, 2, "<?") == 0)
         {
+            if (!open.empty())
+                return (problem = "a processing instruction inside an element", false);
             i += 2;
             if (!skipPast("?>"))
                 return (problem = "an unterminated processing instruction", false);
         }
         else if (xml.compare(i, 2, "<!") == 0)
         {
-            // A declaration, with an optional internal subset in brackets.
-            int brackets = 0;
-            for (i += 2; i < n; ++i)
-            {
-                if (xml[i] == '[')
-                    ++brackets;
-                else if (xml[i] == ']')
-                    --brackets;
-                else if (xml[i] == '>' && brackets <= 0)
-                    break;
-            }
-            if (i >= n)
-                return (problem = "an unterminated declaration", false);
+            return (problem = "a document type declaration", false);
+        }
+        else if (xml.compare(i, 2, "</") == 0)
+        {
+            i += 2;
+            const std::string name = skipName();
+            if (name.empty())
+                return (problem = "a tag without a name", false);
+            skipBlanks();
+            if (i >= n || xml[i] == '<')
+                return (problem = "a tag that is not closed", false);
+            if (xml[i] != '>')
+                return (problem = "a malformed end tag", false);
             ++i;
+            if (open.empty() || open.back() != name)
+                return (problem = "an end tag that does not match", false);
+            open.pop_back();
         }
         else
         {
-            const bool closing = i + 1 < n && xml[i + 1] == '/';
-            size_t start = i + (closing ? 2 : 1);
-            size_t end = start;
-            while (end < n && isNameChar(xml[end]))
-                ++end;
-            if (end == start)
-                return (problem = "a tag without a name", false);
-            const std::string name = xml.substr(start, end - start);
-            // Up to the tag's end, stepping over quoted attribute values.
-            char quote = 0;
-            for (i = end; i < n; ++i)
-            {
-                if (quote != 0)
-                {
-                    if (xml[i] == quote)
-                        quote = 0;
-                }
-                else if (xml[i] == '"' || xml[i] == '\'')
-                    quote = xml[i];
-                else if (xml[i] == '<')
-                    return (problem = "a tag that is not closed", false);
-                else if (xml[i] == '>')
-                    break;
-            }
-            if (i >= n)
-                return (problem = "a tag that is not closed", false);
-            const bool empty = xml[i - 1] == '/' && !closing;
             ++i;
-            if (closing)
+            std::string name = skipName();
+            if (name.empty())
+                return (problem = "a tag without a name", false);
+            bool empty = false;
+            for (;;)
             {
-                if (open.empty() || open.back() != name)
-                    return (problem = "an end tag that does not match", false);
-                open.pop_back();
+                skipBlanks();
+                if (i >= n || xml[i] == '<')
+                    return (problem = "a tag that is not closed", false);
+                if (xml[i] == '>' || xml.compare(i, 2, "/>") == 0)
+                {
+                    empty = xml[i] == '/';
+                    i += empty ? 2 : 1;
+                    break;
+                }
+                // name = "value" or name = 'value'
+                const bool named = !skipName().empty();
+                skipBlanks();
+                const bool assigned = named && i < n && xml[i] == '=';
+                if (assigned)
+                    ++i;
+                skipBlanks();
+                if (!assigned || i >= n || (xml[i] != '"' && xml[i] != '\''))
+                    return (problem = "a malformed attribute", false);
+                const char quote = xml[i++];
+                while (i < n && xml[i] != quote)
+                {
+                    if (xml[i] != '&')
+                        ++i;
+                    else if (!skipReference())
+                        return (problem = "an ampersand that starts no reference", false);
+                }
+                if (i >= n)
+                    return (problem = "a tag that is not closed", false);
+                ++i;
             }
-            else if (!empty)
+            if (!empty)
             {
-                open.push_back(name);
+                open.push_back(std::move(name));
                 if (open.size() > static_cast<size_t>(kMaxXmlDepth))
                     return (problem = "elements nested too deeply", false);
             }

@@ -193,6 +193,52 @@ TEST_F(LoudspeakerFactoryTest, LaterFileWinsWithinAFamily)
     EXPECT_EQ(catalogue.getNamesByFamily("F").size(), 2u);
 }
 
+// Markup on which the XML library never ends, overflows its stack, or takes time growing
+// with the square of the text: each file is refused before the library reads it, with
+// the problem named, and the good file beside it loads. (Without the check the first
+// case's load never returns.)
+TEST_F(LoudspeakerFactoryTest, MarkupTheXmlLibraryCannotEndIsRefusedAndTheOtherFilesLoad)
+{
+    struct Case
+    {
+        const char* label;
+        std::string mainXml;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"instruction inside a name", "<Root><Info><Name>a<?x?>b</Name></Info></Root>",
+         "a processing instruction inside an element"},
+        {"instruction between elements", "<Root><?x?><Info><Name>a</Name></Info></Root>",
+         "a processing instruction inside an element"},
+        // Each of the next three hides an instruction before text from a check that reads
+        // the tag otherwise than the library does.
+        {"attribute value without quotes", "<Root><Info a=b\"<?x?>c\"/></Root>", "a malformed attribute"},
+        {"end tag holding a quoted '>'", "<Root><Info></Info \"><?x?>c\"></Root>", "a malformed end tag"},
+        {"reference whose ';' lies beyond a quote", "<Root><Info a=\"&\" ;b=\">a<?x?>c\"/></Root>",
+         "an ampersand that starts no reference"},
+        {"ampersands without ';'", "<Root><Info><Name>" + std::string(4096, '&') + "</Name></Info></Root>",
+         "an ampersand that starts no reference"},
+        {"entity defined by itself", "<!DOCTYPE Root [<!ENTITY e \"x&e;\">]><Root>&e;</Root>",
+         "a document type declaration"},
+        {"entity expanded without end", "<!DOCTYPE Root [<!ENTITY e \"x&f;a;&\"><!ENTITY f \"yy\">]><Root>&e;</Root>",
+         "a document type declaration"},
+    };
+    int index = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        const auto folder = "case" + std::to_string(index++);
+        write(folder + "/good.orv", gen::minimalModel("Good", "Fine"));
+        ASSERT_TRUE(gen::writeArchive(temp.file(folder + "/bad.orv"), {gen::textEntry("Main.xml", c.mainXml)}));
+        LoudspeakerFactory catalogue;
+        catalogue.initialize(temp.path(folder));
+        EXPECT_NE(catalogue.getLoudspeaker("Good"), nullptr);
+        ASSERT_EQ(catalogue.getLoadErrors().size(), 1u);
+        EXPECT_EQ(catalogue.getLoadErrors()[0].path, temp.path(folder + "/bad.orv"));
+        EXPECT_EQ(catalogue.getLoadErrors()[0].reason, std::string("Main.xml is not well-formed XML: ") + c.problem);
+    }
+}
+
 TEST_F(LoudspeakerFactoryTest, MissingOrEmptyFolderGivesAnEmptyCatalogue)
 {
     write("notes.txt", gen::minimalModel("X", "F"));
