@@ -46,6 +46,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QOpenGLWidget>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStandardPaths>
@@ -59,6 +60,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <vector>
 
 using namespace orvale;
 using Id = PropertyFieldId::FieldId;
@@ -274,12 +276,25 @@ protected:
     }
 
     // A page as the user sees it, kept for a look by eye, with a few pixels checked. It is
-    // taken from the screen: a widget grab does not compose the views' GL frames.
+    // taken from the screen (a widget grab does not compose the views' GL frames) once
+    // every GL view shown has put a frame there that was asked for here.
     QImage Screenshot(const QString& name)
     {
         const test::Waiting waiting("the screen to show the page");
         QApplication::processEvents();
-        QTest::qWait(200);
+        std::set<QOpenGLWidget*> drawing;
+        std::vector<QMetaObject::Connection> swaps;
+        for (QOpenGLWidget* view : window->findChildren<QOpenGLWidget*>()) {
+            if (!view->isVisible())
+                continue;
+            drawing.insert(view);
+            swaps.push_back(QObject::connect(view, &QOpenGLWidget::frameSwapped, view,
+                                             [&drawing, view] { drawing.erase(view); }));
+            view->update();
+        }
+        EXPECT_TRUE(WaitFor([&drawing] { return drawing.empty(); }, 20000, "a new frame of every GL view shown"));
+        for (const QMetaObject::Connection& swap : swaps)
+            QObject::disconnect(swap);
         QScreen* screen = QGuiApplication::primaryScreen();
         const QImage image =
             (screen != nullptr ? screen->grabWindow(window->winId()) : window->grab()).toImage();

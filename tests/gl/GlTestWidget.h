@@ -42,7 +42,7 @@ inline QMatrix4x4 ToQt(const math::Mat4& m)
 // valid OpenGL context.
 inline ::testing::AssertionResult ShowAndWait(QOpenGLWidget& widget)
 {
-    const ::testing::AssertionResult exposed = test::ShowExposed(widget, 5000);
+    const ::testing::AssertionResult exposed = test::ShowExposed(widget);
     // Rendering once creates the context even where the window is not exposed yet.
     widget.grabFramebuffer();
     if (widget.context() != nullptr && widget.context()->isValid())

@@ -70,7 +70,7 @@ protected:
         AppThemeAdapter::instance()->handleThemeChanged();
         ToolbarPositionAdapter::instance()->handlePositionChanged();
         window->resize(size);
-        ASSERT_TRUE(test::ShowExposed(*window, 5000));
+        ASSERT_TRUE(test::ShowExposed(*window));
         QApplication::setActiveWindow(window.get());
         Settle();
     }

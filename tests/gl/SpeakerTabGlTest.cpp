@@ -49,7 +49,7 @@ TEST_F(SpeakerTabGlTest, SideViewShowsTheSelectedArrayWithItsBeamHandles)
     layout->addWidget(plan);
     layout->addWidget(side);
     page.resize(1000, 420);
-    ASSERT_TRUE(test::ShowExposed(page, 5000));
+    ASSERT_TRUE(test::ShowExposed(page));
 
     auto* adapter = new SpeakerTabAdapter(list, &page);
     adapter->AddPlanView(plan);

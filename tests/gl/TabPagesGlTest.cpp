@@ -67,7 +67,7 @@ constexpr double kFieldLevel = 100.0;
     page.resize(size);
     page.show();
     QApplication::setActiveWindow(&page);
-    const ::testing::AssertionResult exposed = test::ShowExposed(page, 5000);
+    const ::testing::AssertionResult exposed = test::ShowExposed(page);
     gl_test::Settle("the views to paint");
     return exposed;
 }

@@ -114,15 +114,20 @@ inline void ReportAborts()
     ::sigaction(SIGABRT, &action, nullptr);
 }
 
+// The bound of the wait for a window to be exposed. The turns of the event loop that
+// wait also draw the window's first frames, which for a window of GL views takes seconds
+// under the sanitizers on a busy machine.
+constexpr int kExposeBoundMs = 30000;
+
 // Shows the widget's window and turns the event loop until the display exposes it.
-inline ::testing::AssertionResult ShowExposed(QWidget& widget, int timeoutMs)
+inline ::testing::AssertionResult ShowExposed(QWidget& widget)
 {
     const Waiting waiting("a window to be exposed on the display");
     widget.show();
-    const QDeadlineTimer deadline(timeoutMs);
+    const QDeadlineTimer deadline(kExposeBoundMs);
     while (!(widget.windowHandle() != nullptr && widget.windowHandle()->isExposed())) {
         if (deadline.hasExpired())
-            return ::testing::AssertionFailure() << "gave up after " << timeoutMs
+            return ::testing::AssertionFailure() << "gave up after " << kExposeBoundMs
                                                  << " ms waiting for the display to expose the window \""
                                                  << widget.windowTitle().toStdString() << "\"";
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);

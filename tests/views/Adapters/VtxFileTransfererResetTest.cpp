@@ -150,13 +150,17 @@ TEST_F(VtxFileTransfererResetTest, AResetAtAnyMomentIsReportedAtOnceAndNeverReco
         // Short waits, so that a reset taken for anything else is reported within the test's bounds.
         transferer.setStallTimeoutMs(1500);
         transferer.setSlowestReaderBytesPerSecond(1024 * 1024);
+        // Standing: the first check, which sends, comes long after the reset, however
+        // busy the machine.
+        if (c.moment == Moment::Standing)
+            transferer.setCheckIntervalMs(kWaitMs);
         QSignalSpy spy(&transferer, &VtxFileTransferer::transferCompleted);
 
         transferer.transferVtxFile(QString(c.size, QLatin1Char('x')));
         ASSERT_TRUE(receiver.Accept(c.moment != Moment::SettingUp));
         if (c.moment == Moment::Standing)
         {
-            QTest::qWait(300); // the first check, which sends, comes after 1 s
+            QTest::qWait(300); // the sender sees the connection stand
         }
         else if (c.moment == Moment::ReadPart)
         {

@@ -13,6 +13,7 @@
 #include "src/views/Adapters/VtxFileTransferer.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QPointer>
 #include <QSignalSpy>
@@ -397,6 +398,13 @@ TEST_F(VtxFileTransfererTest, AReceiverThatNeverAnswersIsNamedAndItsAttemptsClos
     constexpr int kTransfers = 20;
     const int openBefore = OpenDescriptors();
     {
+        // When each transfer started and when it was reported, read from one clock just
+        // before the start and at the report: a busy machine makes the time between them
+        // only longer.
+        QElapsedTimer clock;
+        clock.start();
+        std::vector<qint64> startedMs(kTransfers, 0);
+        std::vector<qint64> reportedMs(kTransfers, 0);
         std::vector<std::unique_ptr<VtxFileTransferer>> transferers;
         std::vector<std::unique_ptr<QSignalSpy>> spies;
         for (int i = 0; i < kTransfers; ++i)
@@ -404,22 +412,26 @@ TEST_F(VtxFileTransfererTest, AReceiverThatNeverAnswersIsNamedAndItsAttemptsClos
             transferers.push_back(std::make_unique<VtxFileTransferer>());
             spies.push_back(std::make_unique<QSignalSpy>(transferers.back().get(),
                                                          &VtxFileTransferer::transferCompleted));
+            QObject::connect(transferers.back().get(), &VtxFileTransferer::transferCompleted, transferers.back().get(),
+                             [&clock, &reportedMs, i] { reportedMs[i] = clock.elapsed(); });
+            startedMs[i] = clock.elapsed();
             transferers.back()->transferVtxFile(QStringLiteral("<QLA40/>"));
         }
-        // Nothing is reported before the third check.
-        QTest::qWait(2500);
-        for (const auto& spy : spies)
-            EXPECT_EQ(spy->count(), 0);
         const QString expected = QStringLiteral("no connection within 3 s: Vantix Composer did not accept it (its "
                                                 "queue of waiting connections may be full, or another program "
                                                 "listens on port %1)")
                                      .arg(receiver.port());
-        for (const auto& spy : spies)
+        for (int i = 0; i < kTransfers; ++i)
         {
-            WaitForReport(*spy);
-            ASSERT_EQ(spy->count(), 1);
-            EXPECT_FALSE((*spy)[0][0].toBool());
-            EXPECT_EQ((*spy)[0][1].toString().toStdString(), expected.toStdString());
+            SCOPED_TRACE(i);
+            QSignalSpy& spy = *spies[i];
+            WaitForReport(spy);
+            ASSERT_EQ(spy.count(), 1);
+            EXPECT_FALSE(spy[0][0].toBool());
+            EXPECT_EQ(spy[0][1].toString().toStdString(), expected.toStdString());
+            // Nothing is reported before the third check, 3 s after the start (a timer of
+            // Qt's may come up to 5 % early).
+            EXPECT_GE(reportedMs[i] - startedMs[i], 2500);
         }
     }
     EXPECT_EQ(OpenDescriptors(), openBefore);
